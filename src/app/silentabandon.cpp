@@ -1,0 +1,6 @@
+#include "silentabandon.h"
+
+void ThrowSilentAbandon()
+{
+    throw CSilentAbandon();
+}

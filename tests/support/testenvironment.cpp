@@ -1,0 +1,53 @@
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/settingsstore.h"
+
+QString TestDataPath(const QString& relative)
+{
+    QString root = qEnvironmentVariable("ALBREVO_TEST_DATA");
+    if (root.isEmpty()) {
+        root = QStringLiteral(ALBREVO_SOURCE_DIR "/tests/data");
+    }
+    return root + u'/' + relative;
+}
+
+QString CopyTestData(const QString& relative, const QString& folder)
+{
+    const QString target = folder + u'/' + QFileInfo(relative).fileName();
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(TestDataPath(relative), target)) << relative.toStdString();
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return target;
+}
+
+AlbrevoTest::AlbrevoTest()
+{
+    EXPECT_TRUE(m_dir.isValid());
+    auto platform = std::make_unique<CRecordingPlatform>(m_dir.path());
+    m_platform = platform.get();
+    m_previousPlatform = SetPlatform(std::move(platform));
+    m_previousSettings =
+        SetSettings(std::make_unique<CSettingsStore>(m_dir.path() + QStringLiteral("/config/settings.conf")));
+}
+
+AlbrevoTest::~AlbrevoTest()
+{
+    SetSettings(std::move(m_previousSettings));
+    SetPlatform(std::move(m_previousPlatform));
+}
+
+QString AlbrevoTest::MakeFolder(const QString& name) const
+{
+    const QString path = m_dir.path() + u'/' + name;
+    QDir().mkpath(path);
+    return path;
+}
+
+CSettingsStore& AlbrevoTest::settingsStore()
+{
+    return Settings();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "recordingplatform.h"
+
+class CSettingsStore;
+
+// The path of a file under tests/data.
+QString TestDataPath(const QString& relative);
+
+// Copies a file of tests/data into a folder and returns the copy's path.
+QString CopyTestData(const QString& relative, const QString& folder);
+
+// A clock the tests move by hand.
+struct CFakeClock {
+    QDateTime now = QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0));
+    std::function<QDateTime()> Function()
+    {
+        return [this] { return now; };
+    }
+};
+
+// Every test of the core runs inside its own world: a fresh temporary folder holding the settings
+// file, the temporary-files folder, the cache and the desktop, installed as the process's settings
+// store and platform for the test's lifetime.
+class AlbrevoTest : public ::testing::Test {
+protected:
+    AlbrevoTest();
+    ~AlbrevoTest() override;
+
+    // The root of this test's folder, without a trailing "/".
+    QString Root() const { return m_dir.path(); }
+    // A new empty folder inside the root.
+    QString MakeFolder(const QString& name) const;
+    CRecordingPlatform& platform() { return *m_platform; }
+    CSettingsStore& settingsStore();
+
+private:
+    QTemporaryDir m_dir;
+    CRecordingPlatform* m_platform = nullptr;
+    std::unique_ptr<CPlatform> m_previousPlatform;
+    std::unique_ptr<CSettingsStore> m_previousSettings;
+};
