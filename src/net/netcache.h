@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// The download cache: bodies of earlier GET answers kept as files on disk, so that a later GET of the
+// same url is answered without a connection. The key is the url's host followed by its path. An index
+// file "contents.vmc" in the cache folder carries the table from one run to the next; it is read once
+// when the cache opens and written once when it closes.
+class CNetCache {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    struct Entry {
+        QString filePath;
+        QDateTime expiry;
+    };
+
+    // Opens the cache in a folder (a trailing "/" is added when missing): creates the folder
+    // owner-only and loads the index. Without a clock the cache reads the local time.
+    explicit CNetCache(const QString& directory, Clock clock = {});
+    // Closes the cache: Prune, then SaveIndex.
+    ~CNetCache();
+    CNetCache(const CNetCache&) = delete;
+    CNetCache& operator=(const CNetCache&) = delete;
+
+    // "KVNetCache/" under the member's private cache location.
+    static QString DefaultDirectory();
+
+    void LoadIndex();
+    void SaveIndex() const;
+    // Fills the body from the entry's file. An entry whose file is gone is dropped.
+    bool Lookup(const QString& key, QByteArray& body);
+    // Keeps a body for a number of days. The first body stored under a key stays.
+    bool Store(const QString& key, const QByteArray& body, int days);
+    // Drops expired entries and entries without a file, then sweeps the folder by age and size.
+    void Prune();
+    // Deletes every file in the folder and empties the table.
+    void DeleteAll();
+
+    QString Directory() const { return m_directory; }
+    QString IndexPath() const;
+    const std::map<QString, Entry>& Entries() const { return m_entries; }
+
+    // Files last read longer ago than this are swept at closing.
+    static constexpr qint64 kMaxAgeSeconds = 2678400;
+    // The sweep deletes every file from the one whose size takes the running total past this.
+    static constexpr qint64 kMaxTotalBytes = 15000000;
+
+private:
+    QDateTime Now() const;
+    bool IsInsideCache(const QString& filePath) const;
+
+    QString m_directory;
+    Clock m_clock;
+    std::map<QString, Entry> m_entries;
+};
+
+// The process-wide cache. The program installs it before start-up; when none was installed, the
+// cache in DefaultDirectory() is opened on first use.
+CNetCache& NetCache();
+// Installs a cache and returns the previous one; destroying that one closes it.
+std::unique_ptr<CNetCache> SetNetCache(std::unique_ptr<CNetCache> cache);
