@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "app/settingsstore.h"
+#include "net/netcache.h"
 
 QString TestDataPath(const QString& relative)
 {
@@ -32,10 +33,12 @@ AlbrevoTest::AlbrevoTest()
     m_previousPlatform = SetPlatform(std::move(platform));
     m_previousSettings =
         SetSettings(std::make_unique<CSettingsStore>(m_dir.path() + QStringLiteral("/config/settings.conf")));
+    m_previousCache = SetNetCache(std::make_unique<CNetCache>(CNetCache::DefaultDirectory(), clock.Function()));
 }
 
 AlbrevoTest::~AlbrevoTest()
 {
+    SetNetCache(std::move(m_previousCache));
     SetSettings(std::move(m_previousSettings));
     SetPlatform(std::move(m_previousPlatform));
 }

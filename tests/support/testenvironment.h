@@ -11,6 +11,7 @@
 #include "recordingplatform.h"
 
 class CSettingsStore;
+class CNetCache;
 
 // The path of a file under tests/data.
 QString TestDataPath(const QString& relative);
@@ -29,7 +30,7 @@ struct CFakeClock {
 
 // Every test of the core runs inside its own world: a fresh temporary folder holding the settings
 // file, the temporary-files folder, the cache and the desktop, installed as the process's settings
-// store and platform for the test's lifetime.
+// store, platform and download cache for the test's lifetime.
 class AlbrevoTest : public ::testing::Test {
 protected:
     AlbrevoTest();
@@ -42,9 +43,13 @@ protected:
     CRecordingPlatform& platform() { return *m_platform; }
     CSettingsStore& settingsStore();
 
+    // The clock of this test's download cache.
+    CFakeClock clock;
+
 private:
     QTemporaryDir m_dir;
     CRecordingPlatform* m_platform = nullptr;
     std::unique_ptr<CPlatform> m_previousPlatform;
     std::unique_ptr<CSettingsStore> m_previousSettings;
+    std::unique_ptr<CNetCache> m_previousCache;
 };
