@@ -1,14 +1,15 @@
 #include "uistartup.h"
 
+#include "loginsession.h"
 #include "mainframe.h"
 
-CUiStartup::CUiStartup() = default;
+CUiStartup::CUiStartup(SessionFactory sessionFactory) : m_sessionFactory(std::move(sessionFactory)) {}
 
 CUiStartup::~CUiStartup() = default;
 
 void CUiStartup::CreateMainFrame()
 {
-    m_frame = std::make_unique<CMainFrame>();
+    m_frame = std::make_unique<CMainFrame>(m_sessionFactory());
 }
 
 QSize CUiStartup::MaximisedSize() const

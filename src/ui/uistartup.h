@@ -1,15 +1,20 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/clientapp.h"
 
 class CMainFrame;
+class CLoginSession;
 
 // Start-up's view of the desktop client: it creates, shows and raises the main frame.
 class CUiStartup : public CMainWindowHost {
 public:
-    CUiStartup();
+    // Makes the service session the main frame owns.
+    using SessionFactory = std::function<std::unique_ptr<CLoginSession>()>;
+
+    explicit CUiStartup(SessionFactory sessionFactory);
     ~CUiStartup() override;
 
     void CreateMainFrame() override;
@@ -20,5 +25,6 @@ public:
     CMainFrame* MainFrame() const { return m_frame.get(); }
 
 private:
+    SessionFactory m_sessionFactory;
     std::unique_ptr<CMainFrame> m_frame;
 };
