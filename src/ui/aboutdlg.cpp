@@ -19,11 +19,11 @@ constexpr quint32 kLogoKey = 0xC0DCC0;
 
 } // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent) : CTemplateDialog(parent, u"About Albrevo Assistant by Velmora"_s, 217, 96)
-{
+CAboutDlg::CAboutDlg(QWidget* parent)
+    : CTemplateDialog(parent, u"About Albrevo Assistant by Velmora"_s, 217, 96) {
     auto* logo = new QLabel(this);
-    logo->setPixmap(QPixmap::fromImage(ReplaceColor(LoadBitmapResource(int(kLogoBitmap)),
-                                                    ColorFromBbggrr(kLogoKey), palette().color(QPalette::Window))));
+    logo->setPixmap(QPixmap::fromImage(ReplaceColor(
+        LoadBitmapResource(int(kLogoBitmap)), ColorFromBbggrr(kLogoKey), palette().color(QPalette::Window))));
     logo->move(Units().X(7), Units().Y(7));
     logo->resize(logo->sizeHint());
 
@@ -31,9 +31,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CTemplateDialog(parent, u"About Albrevo 
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    m_build = AddText(FormatText(u"Built on %s, version %s"_s,
-                                 {LoadString(ids::BuildDate), LoadString(ids::BuildNumber)}),
-                      7, 36, 203, 8);
+    m_build = AddText(
+        FormatText(u"Built on %s, version %s"_s, {LoadString(ids::BuildDate), LoadString(ids::BuildNumber)}),
+        7, 36, 203, 8);
 
     AddText(u"web:"_s, 7, 52, 44, 8);
     m_web = AddLink(QString(), 52, 52, 158, 8);

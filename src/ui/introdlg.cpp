@@ -9,8 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-CIntroDlg::CIntroDlg(QWidget* parent) : QDialog(parent)
-{
+CIntroDlg::CIntroDlg(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(u"Albrevo Assistant"_s);
     const CDialogUnits units(font());
@@ -33,15 +32,14 @@ CIntroDlg::CIntroDlg(QWidget* parent) : QDialog(parent)
     const QRect ok(QPoint(width() - 8 - okSize.width(), height() - 8 - okSize.height()), okSize);
     m_ok->setGeometry(ok);
     const QSize boxSize = m_skipBox->sizeHint();
-    m_skipBox->setGeometry(
-        QRect(QPoint(ok.left() - 6 - boxSize.width(), ok.top() + (ok.height() - boxSize.height()) / 2), boxSize));
+    m_skipBox->setGeometry(QRect(
+        QPoint(ok.left() - 6 - boxSize.width(), ok.top() + (ok.height() - boxSize.height()) / 2), boxSize));
     m_ok->setFocus();
 }
 
 CIntroDlg::~CIntroDlg() = default;
 
-void CIntroDlg::accept()
-{
+void CIntroDlg::accept() {
     m_skip = m_skipBox->isChecked();
     QDialog::accept();
 }

@@ -17,12 +17,10 @@ namespace {
 // Packaging and replacing the program arrive with the self-update; until then both modes say so.
 class CPendingStartupModes : public CStartupModes {
 public:
-    void RunPackaging() override
-    {
+    void RunPackaging() override {
         UserInteraction().ShowMessage(u"Compression failed"_s, CUserInteraction::Icon::Exclamation);
     }
-    bool RunUpdate(const QString&) override
-    {
+    bool RunUpdate(const QString&) override {
         UserInteraction().ShowMessage(LoadString(ids::UpdateFailed), CUserInteraction::Icon::Exclamation);
         return false;
     }
@@ -33,8 +31,7 @@ public:
 class CPendingLoginSession : public CLoginSession {
 public:
     void SetCredentials(const QString&, const QString&) override {}
-    bool Login(bool& loggedIn) override
-    {
+    bool Login(bool& loggedIn) override {
         loggedIn = false;
         for (;;) {
             switch (UserInteraction().AskConnectionError()) {
@@ -54,8 +51,7 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromUtf16(CClientApp::kRegistryKey));
     QCoreApplication::setApplicationName(QString::fromUtf16(CClientApp::kAppName));

@@ -13,10 +13,8 @@ using namespace Qt::StringLiterals;
 
 CQuickNoteDlg::CQuickNoteDlg(const QString& noteText, int noteNumber, bool hideCancel, QWidget* parent)
     : CTemplateDialog(parent, u"Quick Note"_s, 257, 105),
-      m_noteText(noteText.isEmpty() ? LoadString(noteNumber) : noteText),
-      m_noteNumber(noteNumber),
-      m_hideCancel(hideCancel)
-{
+      m_noteText(noteText.isEmpty() ? LoadString(noteNumber) : noteText), m_noteNumber(noteNumber),
+      m_hideCancel(hideCancel) {
     auto* icon = new QLabel(this);
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(iconSize));
@@ -29,7 +27,7 @@ CQuickNoteDlg::CQuickNoteDlg(const QString& noteText, int noteNumber, bool hideC
     Place(frame, 36, 7, 214, 68);
     m_text = AddText(m_noteText, 42, 12, 202, 58);
 
-    m_dontShowAgain = AddCheckBox(u"Don't show me this note again"_s, 36, 86, 130, 10);
+    m_dontShowAgain = AddCheckBox(u"Don't show me this note again"_s, 7, 86, 130, 10);
     m_ok = AddButton(u"OK"_s, 143, 84, 50, 14);
     m_cancel = AddButton(u"Cancel"_s, 200, 84, 50, 14);
     m_ok->setDefault(true);
@@ -48,8 +46,7 @@ CQuickNoteDlg::CQuickNoteDlg(const QString& noteText, int noteNumber, bool hideC
 
 CQuickNoteDlg::~CQuickNoteDlg() = default;
 
-int CQuickNoteDlg::ShowQuickNote()
-{
+int CQuickNoteDlg::ShowQuickNote() {
     const QString name = settings::QuickNoteValue(m_noteNumber);
     const QString section = QString::fromUtf16(settings::QuickNotesSection);
     if (Settings().ReadInt(section, name, settings::QuickNoteFallback) != 0) {

@@ -38,6 +38,8 @@ protected:
     // template gives them: the text grows to show all of them, and the dialog and every control below
     // the text move down by as much.
     void GrowToFit(QLabel* text);
+    // A text is never shorter than one line of its font.
+    static void KeepOneLine(QLabel* text);
 
 private:
     CDialogUnits m_units;

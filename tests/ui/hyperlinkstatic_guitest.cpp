@@ -15,21 +15,18 @@ namespace {
 
 class HyperlinkTest : public AlbrevoTest {
 protected:
-    HyperlinkTest()
-    {
+    HyperlinkTest() {
         window.resize(400, 200);
         link = new CHyperlinkStatic(u"Lost your password?"_s, &window);
         link->setGeometry(40, 30, 200, 20);
     }
 
-    void Show()
-    {
+    void Show() {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    static void Hover(QWidget* widget, bool inside)
-    {
+    static void Hover(QWidget* widget, bool inside) {
         if (inside) {
             QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
             QCoreApplication::sendEvent(widget, &enter);
@@ -46,8 +43,7 @@ protected:
 
 } // namespace
 
-TEST_F(HyperlinkTest, WithoutTargetIsBlackHasNoHandAndIgnoresClicks)
-{
+TEST_F(HyperlinkTest, WithoutTargetIsBlackHasNoHandAndIgnoresClicks) {
     Show();
     EXPECT_EQ(link->TextColor(), QColor(Qt::black));
     EXPECT_NE(link->cursor().shape(), Qt::PointingHandCursor);
@@ -59,8 +55,7 @@ TEST_F(HyperlinkTest, WithoutTargetIsBlackHasNoHandAndIgnoresClicks)
     EXPECT_FALSE(link->IsVisited());
 }
 
-TEST_F(HyperlinkTest, ColoursFollowTargetHoverAndVisit)
-{
+TEST_F(HyperlinkTest, ColoursFollowTargetHoverAndVisit) {
     link->SetLinkTarget(u"http://www.velmora.example/go?password"_s);
     Show();
     EXPECT_EQ(link->TextColor(), QColor(0x00, 0x00, 0xEE));
@@ -86,15 +81,15 @@ TEST_F(HyperlinkTest, ColoursFollowTargetHoverAndVisit)
     EXPECT_NE(link->cursor().shape(), Qt::PointingHandCursor);
 }
 
-TEST_F(HyperlinkTest, FailedOpenShowsTheShellErrorAndClearsVisited)
-{
+TEST_F(HyperlinkTest, FailedOpenShowsTheShellErrorAndClearsVisited) {
     struct Case {
         int code;
         QString text;
     };
     const Case cases[] = {
         {26, u"Unable to open hyperlink:\n\nA sharing violation occurred. "_s},
-        {31, u"Unable to open hyperlink:\n\nThere is no application associated\nwith the given filename extension."_s},
+        {31,
+         u"Unable to open hyperlink:\n\nThere is no application associated\nwith the given filename extension."_s},
         {0, u"Unable to open hyperlink:\n\nThe operating system is out\nof memory or resources."_s},
         {4, u"Unable to open hyperlink:\n\nUnknown Error (4) occurred."_s},
         {-5, u"Unable to open hyperlink:\n\nUnknown Error (-5) occurred."_s},
@@ -121,8 +116,7 @@ TEST_F(HyperlinkTest, FailedOpenShowsTheShellErrorAndClearsVisited)
     }
 }
 
-TEST_F(HyperlinkTest, AutoSizeKeepsTheSideItIsAlignedTo)
-{
+TEST_F(HyperlinkTest, AutoSizeKeepsTheSideItIsAlignedTo) {
     struct Case {
         Qt::Alignment alignment;
         const char* name;
@@ -167,8 +161,7 @@ TEST_F(HyperlinkTest, AutoSizeKeepsTheSideItIsAlignedTo)
     }
 }
 
-TEST_F(HyperlinkTest, AttachingWithoutTextShowsTheTarget)
-{
+TEST_F(HyperlinkTest, AttachingWithoutTextShowsTheTarget) {
     auto* bare = new CHyperlinkStatic(&window);
     bare->move(10, 100);
     bare->SetLinkTarget(u"http://www.velmora.example"_s);

@@ -21,8 +21,7 @@ public:
     void Then(Step step);
     // The next dialog, which must be of this class.
     template <class Dialog>
-    void Expect(std::function<void(Dialog&)> step)
-    {
+    void Expect(std::function<void(Dialog&)> step) {
         Then([step = std::move(step)](QDialog& dialog) {
             if (auto* typed = qobject_cast<Dialog*>(&dialog)) {
                 step(*typed);
@@ -48,3 +47,5 @@ private:
 
 // Clicks a button as the member does.
 void Click(class QAbstractButton* button);
+// Replaces the text of an edit box by typing, as the member does.
+void Type(class QLineEdit* edit, const QString& text);
