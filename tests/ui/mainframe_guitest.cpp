@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "modalscript.h"
 #include "scriptedsession.h"
 #include "support/testenvironment.h"
+#include "ui/aboutdlg.h"
 #include "ui/introdlg.h"
 #include "ui/logindlg.h"
 #include "ui/mainframe.h"
@@ -105,4 +107,21 @@ TEST_F(MainFrameStartTest, CancelledLoginClosesTheProgram) {
     EXPECT_FALSE(frame->IsPromotionRefreshRunning());
     EXPECT_EQ(session->newInstalls, 0);
     EXPECT_EQ(Settings().Read(settings::FirstRun), 0);
+}
+
+TEST_F(MainFrameStartTest, AboutEntryOpensTheAboutDialog)
+{
+    Settings().Write(settings::SkipIntro, 1);
+    ExpectLogin(true);
+    Start({Answer::Accepted});
+    QSignalSpy loggedIn(frame.get(), &CMainFrame::LoggedIn);
+    ASSERT_TRUE(WaitFor([&] { return loggedIn.count() == 1; }));
+
+    const QList<QAction*> entries = frame->actions();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0]->text(), u"&About Albrevo Assistant by Velmora..."_s);
+    EXPECT_EQ(entries[0]->shortcut(), QKeySequence(Qt::Key_F1));
+    script.Expect<CAboutDlg>([](CAboutDlg& about) { about.accept(); });
+    entries[0]->trigger();
+    EXPECT_TRUE(script.Done());
 }
