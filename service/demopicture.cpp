@@ -23,7 +23,9 @@ QRgb ToPixel(Rgb c)
 
 } // namespace
 
-QImage MakeDemoPicture(int width, int height, int variant)
+namespace {
+
+QImage Draw(int width, int height, int variant)
 {
     static constexpr Rgb kSkies[][2] = {
         {{40, 90, 180}, {170, 210, 240}},  {{250, 120, 60}, {255, 220, 150}}, {{20, 30, 80}, {120, 90, 160}},
@@ -75,4 +77,13 @@ QImage MakeDemoPicture(int width, int height, int variant)
         }
     }
     return image;
+}
+
+} // namespace
+
+QImage MakeDemoPicture(int width, int height, int variant)
+{
+    // Drawn at a quarter of the size and enlarged: the landscape is smooth, and start-up stays quick.
+    const QImage small = Draw(std::max(1, width / 4), std::max(1, height / 4), variant);
+    return small.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -104,10 +103,19 @@ QString CPictureFiles::FilePath(qint64 photoId, PictureSize size) const
 bool CPictureFiles::Write(qint64 photoId, const PictureSet& pictures) const
 {
     const std::array<const QByteArray*, 3> contents = {&pictures.thumb, &pictures.screen, &pictures.full};
+    // Each file is written under a temporary name and renamed, so a picture is either whole or
+    // missing. There is no flush to the disk for each file: the database, which is, has the last
+    // word on which photos exist.
     for (size_t i = 0; i < kSizes.size(); ++i) {
-        QSaveFile file(FilePath(photoId, kSizes[i]));
-        if (!file.open(QIODevice::WriteOnly) || file.write(*contents[i]) != contents[i]->size() ||
-            !file.commit()) {
+        const QString path = FilePath(photoId, kSizes[i]);
+        const QString part = path + u".part"_s;
+        QFile file(part);
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                             file.write(*contents[i]) == contents[i]->size() && file.flush();
+        file.close();
+        QFile::remove(path);
+        if (!written || !QFile::rename(part, path)) {
+            QFile::remove(part);
             Remove(photoId);
             return false;
         }

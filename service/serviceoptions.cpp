@@ -33,6 +33,7 @@ update packages.
   --host ADDRESS            address to listen on (default 127.0.0.1)
   --port N                  port to listen on; 0 picks a free one (default 8080)
   --print-port              print the port on the first line of standard output once listening
+  --verbose                 log every request and its status to standard error
   --data DIR                data folder: database and pictures (default ./velmora-data)
   --seed-demo               create the demo members, albums and photos (once per data folder)
   --free-photo-limit N      photos one album of a free member may hold (default 10)
@@ -93,6 +94,8 @@ std::optional<ServiceOptions> ParseServiceOptions(const QStringList& arguments, 
             options.seedDemo = true;
         } else if (name == u"--print-port"_s) {
             options.printPort = true;
+        } else if (name == u"--verbose"_s) {
+            options.verbose = true;
         } else if (name == u"--free-photo-limit"_s) {
             ok = number(1, 1000000, &options.freePhotoLimit);
         } else if (name == u"--premium-photo-limit"_s) {

@@ -15,6 +15,8 @@ struct ServiceOptions {
     QString dataFolder = QStringLiteral("velmora-data");
     bool seedDemo = false;
     bool printPort = false;
+    // Log every request and its status to standard error.
+    bool verbose = false;
 
     // How many photos one album may hold.
     int freePhotoLimit = 10;

@@ -1,5 +1,8 @@
 #include "velmoraserver.h"
 
+#include <cstdio>
+#include <thread>
+
 #include <QFile>
 
 #include "answer.h"
@@ -86,7 +89,12 @@ int CVelmoraServer::Bind()
 
 bool CVelmoraServer::Serve()
 {
-    return listen_after_bind();
+    // Serving is announced before stopping is looked at, and Shutdown sets stopping before it looks
+    // at serving: whichever comes first, a stop signal that arrives around the start is not lost.
+    m_serving = true;
+    const bool ok = m_stopping || listen_after_bind();
+    m_serving = false;
+    return ok;
 }
 
 void CVelmoraServer::Shutdown()
@@ -96,7 +104,11 @@ void CVelmoraServer::Shutdown()
         m_stopping = true;
     }
     m_wake.notify_all();
-    stop();
+    // The library can only stop a server that is already listening; until then, try again.
+    while (m_serving) {
+        stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 bool CVelmoraServer::Pause(std::chrono::milliseconds duration)
@@ -202,6 +214,14 @@ void CVelmoraServer::AddRoutes()
             SetBytes(response, text.toUtf8() + '\n', "text/plain; charset=utf-8");
         }
     });
+    if (m_options.verbose) {
+        set_logger([](const httplib::Request& request, const httplib::Response& response) {
+            const CConnectionStream* stream = CConnectionStream::Current();
+            const QByteArray target = stream ? stream->RawTarget() : QByteArray::fromStdString(request.target);
+            std::fprintf(stderr, "velmora-service: %s %s -> %d\n", request.method.c_str(), target.constData(),
+                         response.status);
+        });
+    }
     set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
         response.status = 500;
         SetBytes(response, CAnswer::Failure(u"The service met an unexpected problem. Please try again."_s).Encode(),

@@ -65,6 +65,7 @@ private:
     QByteArray m_banner;
     int m_port = 0;
     std::atomic<bool> m_stopping = false;
+    std::atomic<bool> m_serving = false;
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
 };
