@@ -9,8 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool ReadNumber(const QString& text, qint64 minimum, qint64 maximum, qint64* value)
-{
+bool ReadNumber(const QString& text, qint64 minimum, qint64 maximum, qint64* value) {
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
     if (!ok || number < minimum || number > maximum) {
@@ -22,8 +21,7 @@ bool ReadNumber(const QString& text, qint64 minimum, qint64 maximum, qint64* val
 
 } // namespace
 
-QString ServiceUsage()
-{
+QString ServiceUsage() {
     return uR"(Usage: velmora-service [options]
 
 A local stand-in for the Velmora Community service: it answers every command of the Albrevo
@@ -46,13 +44,12 @@ update packages.
   --login-message TEXT      a notice shown after login
   --login-message-url URL   the notice's link target
   --login-message-link TEXT the notice's link text
-  --fault SPEC              arm a fault from the start, e.g. "fault=drop&match=login&count=2"
+  --fault FIELDS            arm a fault from the start, e.g. "fault=drop&match=login&count=2"
   --help                    show this text
 )"_s;
 }
 
-std::optional<ServiceOptions> ParseServiceOptions(const QStringList& arguments, QString* error)
-{
+std::optional<ServiceOptions> ParseServiceOptions(const QStringList& arguments, QString* error) {
     ServiceOptions options;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& name = arguments[i];
@@ -118,10 +115,10 @@ std::optional<ServiceOptions> ParseServiceOptions(const QStringList& arguments, 
         } else if (name == u"--login-message-link"_s) {
             ok = text(&options.loginMessageLink);
         } else if (name == u"--fault"_s) {
-            QString spec;
-            std::optional<FaultSpec> fault;
-            if (text(&spec)) {
-                fault = ParseFaultSpec(spec.toUtf8(), error);
+            QString fields;
+            std::optional<FaultPlan> fault;
+            if (text(&fields)) {
+                fault = ParseFaultPlan(fields.toUtf8(), error);
             }
             ok = fault.has_value();
             if (fault) {

@@ -37,7 +37,7 @@ struct ServiceOptions {
     QString loginMessageLink;
 
     // Faults armed from the start.
-    QList<FaultSpec> faults;
+    QList<FaultPlan> faults;
 };
 
 // Parses the command line; on a mistake returns no value and sets error to a text for the user.
