@@ -66,7 +66,7 @@ void MakePrivate(const QString& filePath)
 } // namespace
 
 CSettingsStore::CSettingsStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, u"Velmora"_s,
+    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, u"Velmora"_s,
                                              u"Albrevo Assistant"_s))
 {
 }

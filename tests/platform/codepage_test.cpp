@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "support/qtprinters.h"
 
 using namespace Qt::StringLiterals;
 

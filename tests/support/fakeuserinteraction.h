@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "app/userinteraction.h"
+#include "qtprinters.h"
 
 // A scripted member. Tests queue the answers they expect to be asked for; every question, message
 // and dialog is recorded, and a question that was not scripted fails the test.

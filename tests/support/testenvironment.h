@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "qtprinters.h"
 #include "recordingplatform.h"
 
 class CSettingsStore;

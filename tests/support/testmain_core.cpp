@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "testhome.h"
+
 #include <QCoreApplication>
 
 int main(int argc, char** argv)
 {
+    UseTestHome();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("Albrevo Assistant"));

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "testhome.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseTestHome();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("Albrevo Assistant"));

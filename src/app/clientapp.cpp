@@ -1,0 +1,57 @@
+#include "clientapp.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include "helpers.h"
+#include "platform/singleinstance.h"
+#include "serviceaddress.h"
+#include "settingsstore.h"
+
+using namespace Qt::StringLiterals;
+
+CClientApp::CClientApp(const QString& commandLine, CMainWindowHost& host, CStartupModes& modes)
+    : m_commandLine(commandLine), m_host(host), m_modes(modes)
+{
+}
+
+CClientApp::~CClientApp() = default;
+
+QString CClientApp::CommandLineFromArguments(const QStringList& arguments)
+{
+    return arguments.join(u' ');
+}
+
+bool CClientApp::InitInstance()
+{
+    QCoreApplication::setApplicationName(QString::fromUtf16(kAppName));
+    QCoreApplication::setOrganizationName(QString::fromUtf16(kRegistryKey));
+    ReadServiceOverrides(m_commandLine);
+
+    Settings().Write(settings::AppExePath, GetProgramPath());
+
+    if (m_commandLine.contains(u"-compress"_s)) {
+        m_modes.RunPackaging();
+    }
+    const bool updating = m_commandLine.contains(u"-update"_s);
+    if (updating && !m_modes.RunUpdate(m_commandLine)) {
+        return false;
+    }
+
+    // A copy left by an earlier update; it may be the very program running now, so failure is fine.
+    QFile::remove(GetProgramFolder() + u"temp.exe"_s);
+
+    m_instance = std::make_unique<CSingleInstance>(GetTempFolder(), QString::fromUtf16(kWindowTitle),
+                                                   Settings().FilePath());
+    // While updating, the program being replaced may still be closing: do not give way to it.
+    if (!m_instance->Claim() && !updating) {
+        m_instance->AskOtherToRaise();
+        return false;
+    }
+    connect(m_instance.get(), &CSingleInstance::RaiseRequested, this, [this] { m_host.RaiseMainFrame(); });
+
+    m_host.CreateMainFrame();
+    const QSize stored(Settings().Read(settings::MainCx), Settings().Read(settings::MainCy));
+    m_host.ShowMainFrame(stored == m_host.MaximisedSize());
+    return true;
+}
