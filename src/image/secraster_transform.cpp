@@ -7,25 +7,47 @@
 
 namespace {
 
-// Square tiles keep both the rows read and the rows written in the cache while a picture turns.
-constexpr int kTile = 32;
+// The turned picture is written in tiles of this many target pixels by target rows, each target row
+// from left to right, so that both the rows read and the rows written stay in the cache.
+constexpr int kTilePixels = 256;
+constexpr int kTileRows = 64;
 
+// Three-byte pixels are moved as four bytes: the extra byte lands on the next pixel of the target row,
+// which is written right after (or by the next tile). The last pixel of a target row, and every pixel
+// read from the last source column, moves as three bytes so that nothing outside the rows is touched.
+template <int Bytes>
+inline void MovePixel(uint8_t* to, const uint8_t* from, bool wide)
+{
+    if constexpr (Bytes == 3) {
+        if (wide) {
+            uint32_t value;
+            std::memcpy(&value, from, 4);
+            std::memcpy(to, &value, 4);
+            return;
+        }
+    }
+    (void)wide;
+    std::memcpy(to, from, Bytes);
+}
+
+// Target pixel (newX, newRow) comes from source column width-1-newRow, row newX when turning
+// clockwise, and from column newRow, row height-1-newX anticlockwise.
 template <int Bytes>
 void RotateBytes(const uint8_t* source, size_t sourceRowLength, int width, int height, uint8_t* target,
                  size_t targetRowLength, bool clockwise)
 {
-    for (int r0 = 0; r0 < height; r0 += kTile) {
-        const int r1 = std::min(height, r0 + kTile);
-        for (int x0 = 0; x0 < width; x0 += kTile) {
-            const int x1 = std::min(width, x0 + kTile);
-            for (int r = r0; r < r1; ++r) {
-                const uint8_t* row = source + size_t(r) * sourceRowLength;
-                for (int x = x0; x < x1; ++x) {
-                    // Clockwise: (x, r) goes to column r of row width-1-x; anticlockwise: to column
-                    // height-1-r of row x.
-                    uint8_t* to = clockwise ? target + size_t(width - 1 - x) * targetRowLength + size_t(r) * Bytes
-                                            : target + size_t(x) * targetRowLength + size_t(height - 1 - r) * Bytes;
-                    std::memcpy(to, row + size_t(x) * Bytes, Bytes);
+    for (int x0 = 0; x0 < height; x0 += kTilePixels) {
+        const int x1 = std::min(height, x0 + kTilePixels);
+        for (int row0 = 0; row0 < width; row0 += kTileRows) {
+            const int row1 = std::min(width, row0 + kTileRows);
+            for (int row = row0; row < row1; ++row) {
+                const int column = clockwise ? width - 1 - row : row;
+                const bool wideRead = column < width - 1;
+                const uint8_t* columnStart = source + size_t(column) * Bytes;
+                uint8_t* to = target + size_t(row) * targetRowLength + size_t(x0) * Bytes;
+                for (int x = x0; x < x1; ++x, to += Bytes) {
+                    const int sourceRow = clockwise ? x : height - 1 - x;
+                    MovePixel<Bytes>(to, columnStart + size_t(sourceRow) * sourceRowLength, wideRead && x < height - 1);
                 }
             }
         }

@@ -53,6 +53,37 @@ TEST(Rotate, ClockwiseThenAnticlockwiseGivesBackThePicture)
     EXPECT_EQ(Pixels(image), before);
 }
 
+TEST(Rotate, LargePicturesTurnAcrossTileEdgesWithoutTouchingNeighbours)
+{
+    // Larger than one tile both ways, with widths that are not multiples of 4.
+    const int width = 301;
+    const int height = 133;
+    auto colour = [](int x, int row) {
+        return SECRgbQuad{uint8_t(x * 7 + row), uint8_t(row * 3 + x / 3), uint8_t(x ^ row), 0};
+    };
+    for (const bool clockwise : {true, false}) {
+        SECDib image;
+        Fill24(image, width, height, colour);
+        ASSERT_TRUE(image.Rotate(clockwise));
+        ASSERT_EQ(image.Width(), height);
+        ASSERT_EQ(image.Height(), width);
+        for (int row = 0; row < height; ++row) {
+            for (int x = 0; x < width; ++x) {
+                const int newX = clockwise ? row : height - 1 - row;
+                const int newRow = clockwise ? width - 1 - x : x;
+                ASSERT_EQ(image.ColorAt(newX, newRow), colour(x, row)) << x << "," << row << " " << clockwise;
+            }
+        }
+        // The row padding stays zero.
+        const int padding = SECRaster::AlignedRowLength(24, height) - height * 3;
+        for (int newRow = 0; newRow < width; ++newRow) {
+            for (int i = 0; i < padding; ++i) {
+                ASSERT_EQ(image.Row(newRow)[height * 3 + i], 0);
+            }
+        }
+    }
+}
+
 TEST(Rotate, EightBitPicturesMoveWholeBytes)
 {
     SECDib image;
