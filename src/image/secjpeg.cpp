@@ -17,6 +17,9 @@ namespace {
 constexpr size_t kBufferSize = 4096;
 // What the decoder may allocate for one picture (a progressive file keeps all its coefficients).
 constexpr long kMaxCodecMemory = 1L << 30;
+// Real progressive files have a dozen scans or so; a crafted one with thousands would make the decoder
+// pass over the whole picture thousands of times.
+constexpr int kMaxScans = 500;
 
 // The codec's fatal errors leave it by a jump back to the read or write that called it, never by an
 // exception through its C frames. Warnings and trace messages are dropped: a damaged but readable
@@ -32,6 +35,13 @@ struct ErrorManager {
 }
 
 void DropMessage(j_common_ptr) {}
+
+void CheckScanCount(j_common_ptr codec)
+{
+    if (codec->is_decompressor && reinterpret_cast<j_decompress_ptr>(codec)->input_scan_number > kMaxScans) {
+        ERREXIT(codec, JERR_NOT_COMPILED); // any code ends the read; its text is never shown
+    }
+}
 
 void InstallErrorManager(ErrorManager& manager, jpeg_common_struct& codec)
 {
@@ -165,6 +175,7 @@ void AttachDestination(j_compress_ptr codec, QIODevice& file)
 struct Decoder {
     jpeg_decompress_struct info{};
     ErrorManager error{};
+    jpeg_progress_mgr scans{};
     SECBlock row;
     ~Decoder() { jpeg_destroy_decompress(&info); }
 };
@@ -210,6 +221,8 @@ bool SECJpeg::ReadBody(QIODevice& file, const SECProgress& progress)
         return false;
     }
     jpeg_create_decompress(&info);
+    codec->scans.progress_monitor = CheckScanCount;
+    info.progress = &codec->scans;
     AttachSource(&info, file);
     jpeg_read_header(&info, TRUE);
 

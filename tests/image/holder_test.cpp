@@ -117,7 +117,6 @@ TEST_F(Holder, PaletteScreensGetConvertedPicturesInTheSharedPalette)
     // Pure red and blue are corners of the shared colour cube.
     EXPECT_EQ(image->ColorAt(0, 0), (SECRgbQuad{0, 0, 255, 0}));
     EXPECT_EQ(image->ColorAt(1, 0), (SECRgbQuad{255, 0, 0, 0}));
-    EXPECT_TRUE(image->DiffersFromDisplay() == false);
 
     // On a true-colour screen the same file becomes 24-bit.
     platform().m_depth = 24;

@@ -74,6 +74,24 @@ TEST_F(JpegFiles, GeneratedVariantsDecodeLikeTheReferenceDecoder)
     ExpectSameAsReference(Fixture(u"dot.jpg"_s, MakeJpeg({.width = 1, .height = 1, .pixel = Gradient})));
 }
 
+TEST_F(JpegFiles, TheDecoderCanBeAskedForAPalettePicture)
+{
+    // Not used by the program, but the reader offers it: 256 colours chosen by the decoder.
+    platform().m_depth = 8;
+    SECJpeg image;
+    image.SetQuantizeOnReadColors(256);
+    image.SetQuantizeOnRead(true);
+    ASSERT_TRUE(image.ReadFromPath(CopyTestData(u"testimages/jpeg/testorig.jpg"_s, Root())));
+    EXPECT_EQ(image.BitsPerPixel(), 8);
+    EXPECT_EQ(image.ColorCount(), 256);
+    EXPECT_EQ(image.Palette().size(), 256);
+    EXPECT_FALSE(image.DiffersFromDisplay());
+    // A true-colour read on the same screen is marked as differing from it.
+    SECJpeg colour;
+    ASSERT_TRUE(colour.ReadFromPath(Root() + u"/testorig.jpg"_s));
+    EXPECT_TRUE(colour.DiffersFromDisplay());
+}
+
 TEST_F(JpegFiles, GreyFilesLoadAsEqualBlueGreenAndRed)
 {
     CImageHolder holder;
@@ -131,6 +149,21 @@ TEST_F(JpegFiles, TruncatedFilesStillLoad)
     CImageHolder full;
     ASSERT_TRUE(full.Load(Fixture(u"whole.jpg"_s, whole)));
     EXPECT_EQ(cut.Image()->ColorAt(3, 60), full.Image()->ColorAt(3, 60));
+}
+
+TEST_F(JpegFiles, FilesWithEndlessScansAreRefused)
+{
+    // The last scan of a progressive file, repeated: every repeat is another pass over the picture.
+    const QByteArray progressive = MakeJpeg({.width = 64, .height = 64, .progressive = true, .pixel = Gradient});
+    const qsizetype lastScan = progressive.lastIndexOf("\xFF\xDA");
+    ASSERT_GT(lastScan, 0);
+    const QByteArray scan = progressive.mid(lastScan, progressive.size() - 2 - lastScan);
+    auto repeated = [&](int times) {
+        return progressive.left(lastScan) + scan.repeated(times) + QByteArray("\xFF\xD9");
+    };
+    CImageHolder holder;
+    EXPECT_TRUE(holder.Load(Fixture(u"some.jpg"_s, repeated(20))));
+    EXPECT_THROW(holder.Load(Fixture(u"endless.jpg"_s, repeated(2000))), CSilentAbandon);
 }
 
 TEST_F(JpegFiles, EmptyAndForeignFilesFailAsJpeg)
