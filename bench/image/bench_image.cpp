@@ -11,10 +11,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <sys/resource.h>
-#include <sys/times.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,9 +46,9 @@ double Seconds(std::chrono::steady_clock::duration d)
 
 double ProcessCpu()
 {
-    rusage self{};
-    getrusage(RUSAGE_SELF, &self);
-    return double(self.ru_utime.tv_sec + self.ru_stime.tv_sec) + double(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 double ChildrenCpu()
@@ -214,9 +213,14 @@ int main(int argc, char** argv)
         flip.Add(TimeOurs([&] { holder.CopyFrom(original); }, [&] { holder.Flip(false, true); }));
         crop.Add(TimeOurs([&] { holder.CopyFrom(original); }, [&] { holder.Crop(100, 100, 3901, 2900); }));
     }
-    PrintRatio("Rotate vs memcpy", rotate.Wall(), copy.Wall(), "<= 10");
-    PrintRatio("FlipVertical vs memcpy", flip.Wall(), copy.Wall(), "<= 10");
-    PrintRatio("Crop vs memcpy", crop.Wall(), copy.Wall(), "<= 10");
+    // Processor time as well: other work on the machine stretches a long operation's wall time more
+    // than a short copy's.
+    PrintRatio("Rotate vs memcpy (wall)", rotate.Wall(), copy.Wall(), "<= 10");
+    PrintRatio("Rotate vs memcpy (processor)", rotate.Cpu(), copy.Cpu(), "<= 10");
+    PrintRatio("FlipVertical vs memcpy (wall)", flip.Wall(), copy.Wall(), "<= 10");
+    PrintRatio("FlipVertical vs memcpy (processor)", flip.Cpu(), copy.Cpu(), "<= 10");
+    PrintRatio("Crop vs memcpy (wall)", crop.Wall(), copy.Wall(), "<= 10");
+    PrintRatio("Crop vs memcpy (processor)", crop.Cpu(), copy.Cpu(), "<= 10");
 
     QProcess child;
     child.start(app.applicationFilePath(), {u"--peak-memory"_s, photo, dir.filePath(u"memory.jpg"_s)});

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+
 #include <QBuffer>
 
 #include "app/silentabandon.h"
@@ -93,6 +96,29 @@ TEST(Pixels, OneAndFourBitPixelsStartAtTheHighBits)
     EXPECT_EQ(bytes.Row(0)[0], 0);
     bytes.Row(0)[0] = 9;
     EXPECT_EQ(bytes.GetPixel(0, 0), 0);
+}
+
+TEST(Blocks, EveryBlockStartsZeroEvenWhenItsMemoryIsReused)
+{
+    const size_t size = size_t(3) << 20; // large enough to be kept for the next block
+    for (int round = 0; round < 3; ++round) {
+        SECBlock block;
+        ASSERT_TRUE(block.Allocate(size - size_t(round) * 4096));
+        EXPECT_EQ(std::count(block.Data(), block.Data() + block.Size(), 0), ptrdiff_t(block.Size())) << round;
+        std::memset(block.Data(), 0xFF, block.Size());
+    }
+    SECBlock block;
+    ASSERT_TRUE(block.Allocate(100));
+    std::memset(block.Data(), 7, 100);
+    ASSERT_TRUE(block.Resize(60));
+    ASSERT_TRUE(block.Resize(200));
+    EXPECT_EQ(block.Data()[59], 7);
+    EXPECT_EQ(block.Data()[60], 0);
+    EXPECT_EQ(block.Data()[199], 0);
+    SECBlock moved(std::move(block));
+    EXPECT_TRUE(block.IsEmpty());
+    EXPECT_EQ(moved.Size(), 200u);
+    SECBlock::ReleaseSpare();
 }
 
 TEST(CopyAndTake, CopyIsDeepAndTakeEmptiesTheSource)
