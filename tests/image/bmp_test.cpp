@@ -66,7 +66,7 @@ TEST_F(BmpFiles, EveryDepthLoadsAsTrueColour)
     const std::vector<SECRgbQuad> t = Table(16);
     struct Case {
         const char* what;
-        BmpSpec spec;
+        BmpFields fields;
         std::vector<SECRgbQuad> expected; // storage order
     };
     const std::vector<Case> cases = {
@@ -116,9 +116,9 @@ TEST_F(BmpFiles, EveryDepthLoadsAsTrueColour)
     };
     for (const Case& c : cases) {
         int bits = 0;
-        EXPECT_EQ(Load(MakeBmp(c.spec), &bits), c.expected) << c.what;
+        EXPECT_EQ(Load(MakeBmp(c.fields), &bits), c.expected) << c.what;
         EXPECT_EQ(bits, 24) << c.what;
-        EXPECT_EQ(m_holder.Image()->Height(), std::abs(c.spec.height)) << c.what;
+        EXPECT_EQ(m_holder.Image()->Height(), std::abs(c.fields.height)) << c.what;
     }
 }
 
@@ -138,11 +138,11 @@ TEST_F(BmpFiles, EightBitFilesStayPalettePictures)
 TEST_F(BmpFiles, DamagedOrCraftedHeadersFailCleanly)
 {
     const QByteArray pixels = AlignedRows({Bytes({1, 2, 3}), Bytes({4, 5, 6})});
-    const BmpSpec good{.width = 1, .height = 2, .bits = 24, .pixels = pixels};
+    const BmpFields good{.width = 1, .height = 2, .bits = 24, .pixels = pixels};
     auto with = [&](auto change) {
-        BmpSpec spec = good;
-        change(spec);
-        return MakeBmp(spec);
+        BmpFields fields = good;
+        change(fields);
+        return MakeBmp(fields);
     };
     auto patched = [&](int offset, QByteArray bytes) {
         QByteArray file = MakeBmp(good);
@@ -157,29 +157,29 @@ TEST_F(BmpFiles, DamagedOrCraftedHeadersFailCleanly)
         {"no signature", patched(0, "XM")},
         {"only the file header", MakeBmp(good).left(14)},
         {"header cut short", MakeBmp(good).left(30)},
-        {"pixel offset inside the headers", with([](BmpSpec& s) { s.offBits = 20; })},
-        {"pixel offset past the end", with([](BmpSpec& s) { s.offBits = 1000; })},
+        {"pixel offset inside the headers", with([](BmpFields& s) { s.offBits = 20; })},
+        {"pixel offset past the end", with([](BmpFields& s) { s.offBits = 1000; })},
         {"header size 20", patched(14, Bytes({20, 0, 0, 0}))},
         {"header size 4 GB", patched(14, Bytes({0xFF, 0xFF, 0xFF, 0xFF}))},
-        {"width 0", with([](BmpSpec& s) { s.width = 0; })},
-        {"negative width", with([](BmpSpec& s) { s.width = -1; })},
-        {"height 0", with([](BmpSpec& s) { s.height = 0; })},
-        {"lowest height", with([](BmpSpec& s) { s.height = INT_MIN; })},
-        {"width past the largest", with([](BmpSpec& s) { s.width = 70000; })},
-        {"more pixels than the largest picture", with([](BmpSpec& s) { s.width = 40000; s.height = 40000; })},
-        {"row length overflow", with([](BmpSpec& s) { s.width = 0x7FFFFFFF; s.height = 0x7FFFFFFF; })},
-        {"7 bits", with([](BmpSpec& s) { s.bits = 7; })},
-        {"0 bits", with([](BmpSpec& s) { s.bits = 0; })},
-        {"embedded JPEG", with([](BmpSpec& s) { s.compression = 4; })},
-        {"RLE8 at 24 bits", with([](BmpSpec& s) { s.compression = 1; })},
-        {"masks at 24 bits", with([](BmpSpec& s) { s.compression = 3; })},
-        {"top-down RLE", with([](BmpSpec& s) { s.bits = 8; s.height = -2; s.compression = 1; })},
-        {"257 colours", with([](BmpSpec& s) { s.bits = 8; s.clrUsed = 257; })},
+        {"width 0", with([](BmpFields& s) { s.width = 0; })},
+        {"negative width", with([](BmpFields& s) { s.width = -1; })},
+        {"height 0", with([](BmpFields& s) { s.height = 0; })},
+        {"lowest height", with([](BmpFields& s) { s.height = INT_MIN; })},
+        {"width past the largest", with([](BmpFields& s) { s.width = 70000; })},
+        {"more pixels than the largest picture", with([](BmpFields& s) { s.width = 40000; s.height = 40000; })},
+        {"row length overflow", with([](BmpFields& s) { s.width = 0x7FFFFFFF; s.height = 0x7FFFFFFF; })},
+        {"7 bits", with([](BmpFields& s) { s.bits = 7; })},
+        {"0 bits", with([](BmpFields& s) { s.bits = 0; })},
+        {"embedded JPEG", with([](BmpFields& s) { s.compression = 4; })},
+        {"RLE8 at 24 bits", with([](BmpFields& s) { s.compression = 1; })},
+        {"masks at 24 bits", with([](BmpFields& s) { s.compression = 3; })},
+        {"top-down RLE", with([](BmpFields& s) { s.bits = 8; s.height = -2; s.compression = 1; })},
+        {"257 colours", with([](BmpFields& s) { s.bits = 8; s.clrUsed = 257; })},
         {"masks beyond the pixel offset",
-         with([](BmpSpec& s) { s.bits = 16; s.compression = 3; s.offBits = 54; s.pixels = QByteArray(8, '\0'); })},
-        {"pixel data one byte short", with([](BmpSpec& s) { s.pixels.chop(1); })},
-        {"pixel data missing", with([](BmpSpec& s) { s.pixels.clear(); })},
-        {"large picture without its pixels", with([](BmpSpec& s) { s.width = 8000; s.height = 8000; })},
+         with([](BmpFields& s) { s.bits = 16; s.compression = 3; s.offBits = 54; s.pixels = QByteArray(8, '\0'); })},
+        {"pixel data one byte short", with([](BmpFields& s) { s.pixels.chop(1); })},
+        {"pixel data missing", with([](BmpFields& s) { s.pixels.clear(); })},
+        {"large picture without its pixels", with([](BmpFields& s) { s.width = 8000; s.height = 8000; })},
     };
     for (const Case& c : cases) {
         QByteArray bytes = c.bytes;
@@ -198,10 +198,10 @@ TEST_F(BmpFiles, ShortColourTablesAreFilledWithBlack)
 {
     // clrUsed 0 promises 256 entries but the pixel data starts after 2.
     const int bits = 8;
-    BmpSpec spec{.width = 2, .height = 1, .bits = uint16_t(bits), .table = {kRed, kBlue},
+    BmpFields fields{.width = 2, .height = 1, .bits = uint16_t(bits), .table = {kRed, kBlue},
                  .pixels = AlignedRows({Bytes({1, 200})})};
     int loadedBits = 0;
-    EXPECT_EQ(Load(MakeBmp(spec), &loadedBits), (std::vector<SECRgbQuad>{kBlue, kBlack}));
+    EXPECT_EQ(Load(MakeBmp(fields), &loadedBits), (std::vector<SECRgbQuad>{kBlue, kBlack}));
 }
 
 TEST_F(BmpFiles, DamagedRunLengthDataLoadsWhatItReaches)

@@ -26,42 +26,42 @@ void Put32(QByteArray& out, uint32_t value)
 
 } // namespace
 
-QByteArray MakeBmp(const BmpSpec& spec)
+QByteArray MakeBmp(const BmpFields& fields)
 {
-    const bool core = spec.headerSize == 12;
+    const bool core = fields.headerSize == 12;
     QByteArray header;
-    Put32(header, spec.headerSize);
+    Put32(header, fields.headerSize);
     if (core) {
-        Put16(header, uint32_t(spec.width));
-        Put16(header, uint32_t(spec.height));
+        Put16(header, uint32_t(fields.width));
+        Put16(header, uint32_t(fields.height));
         Put16(header, 1);
-        Put16(header, spec.bits);
+        Put16(header, fields.bits);
     } else {
-        Put32(header, uint32_t(spec.width));
-        Put32(header, uint32_t(spec.height));
+        Put32(header, uint32_t(fields.width));
+        Put32(header, uint32_t(fields.height));
         Put16(header, 1);
-        Put16(header, spec.bits);
-        Put32(header, spec.compression);
-        Put32(header, uint32_t(spec.pixels.size()));
+        Put16(header, fields.bits);
+        Put32(header, fields.compression);
+        Put32(header, uint32_t(fields.pixels.size()));
         Put32(header, 2835);
         Put32(header, 2835);
-        Put32(header, spec.clrUsed);
+        Put32(header, fields.clrUsed);
         Put32(header, 0);
         QByteArray masks;
-        if (spec.masks) {
-            for (uint32_t mask : *spec.masks) {
+        if (fields.masks) {
+            for (uint32_t mask : *fields.masks) {
                 Put32(masks, mask);
             }
         }
-        if (spec.headerSize > 40) {
+        if (fields.headerSize > 40) {
             header.append(masks);
-            header.append(QByteArray(qsizetype(spec.headerSize) - header.size(), '\0'));
+            header.append(QByteArray(qsizetype(fields.headerSize) - header.size(), '\0'));
         } else {
             header.append(masks);
         }
     }
     QByteArray table;
-    for (const SECRgbQuad& entry : spec.table) {
+    for (const SECRgbQuad& entry : fields.table) {
         table.append(char(entry.blue));
         table.append(char(entry.green));
         table.append(char(entry.red));
@@ -69,14 +69,14 @@ QByteArray MakeBmp(const BmpSpec& spec)
             table.append('\0');
         }
     }
-    const uint32_t offBits = spec.offBits.value_or(uint32_t(14 + header.size() + table.size()));
+    const uint32_t offBits = fields.offBits.value_or(uint32_t(14 + header.size() + table.size()));
     QByteArray file("BM");
-    Put32(file, uint32_t(14 + header.size() + table.size() + spec.pixels.size()));
+    Put32(file, uint32_t(14 + header.size() + table.size() + fields.pixels.size()));
     Put32(file, 0);
     Put32(file, offBits);
     file.append(header);
     file.append(table);
-    file.append(spec.pixels);
+    file.append(fields.pixels);
     return file;
 }
 
@@ -90,7 +90,7 @@ QByteArray AlignedRows(const std::vector<QByteArray>& rows)
     return out;
 }
 
-QByteArray MakeJpeg(const JpegSpec& spec)
+QByteArray MakeJpeg(const JpegFields& fields)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr error{};
@@ -99,25 +99,25 @@ QByteArray MakeJpeg(const JpegSpec& spec)
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(spec.width);
-    info.image_height = JDIMENSION(spec.height);
-    info.input_components = spec.components;
-    info.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : spec.components == 4 ? JCS_CMYK : JCS_RGB;
+    info.image_width = JDIMENSION(fields.width);
+    info.image_height = JDIMENSION(fields.height);
+    info.input_components = fields.components;
+    info.in_color_space = fields.components == 1 ? JCS_GRAYSCALE : fields.components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, spec.quality, TRUE);
-    if (spec.progressive) {
+    jpeg_set_quality(&info, fields.quality, TRUE);
+    if (fields.progressive) {
         jpeg_simple_progression(&info);
     }
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(spec.width) * size_t(spec.components));
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
-            const std::array<uint8_t, 4> colour = spec.pixel(x, y);
-            for (int c = 0; c < spec.components; ++c) {
+    std::vector<JSAMPLE> row(size_t(fields.width) * size_t(fields.components));
+    for (int y = 0; y < fields.height; ++y) {
+        for (int x = 0; x < fields.width; ++x) {
+            const std::array<uint8_t, 4> colour = fields.pixel(x, y);
+            for (int c = 0; c < fields.components; ++c) {
                 // CMYK files carry their inks inverted, as an Adobe marker announces.
                 const uint8_t value = colour[size_t(c)];
-                row[size_t(x) * size_t(spec.components) + size_t(c)] =
-                    spec.components == 4 ? JSAMPLE(255 - value) : JSAMPLE(value);
+                row[size_t(x) * size_t(fields.components) + size_t(c)] =
+                    fields.components == 4 ? JSAMPLE(255 - value) : JSAMPLE(value);
             }
         }
         JSAMPROW pointer = row.data();

@@ -13,7 +13,7 @@
 #include "image/secdib.h"
 
 // --- BMP files built field by field, so that a test can state every byte that matters.
-struct BmpSpec {
+struct BmpFields {
     int32_t width = 1;
     int32_t height = 1;
     uint16_t bits = 24;
@@ -25,13 +25,13 @@ struct BmpSpec {
     QByteArray pixels;               // written as given
     std::optional<uint32_t> offBits; // default: right after the table
 };
-QByteArray MakeBmp(const BmpSpec& spec);
+QByteArray MakeBmp(const BmpFields& fields);
 
 // Pixel rows for a BMP: each row padded to 4 bytes, rows given bottom row first.
 QByteArray AlignedRows(const std::vector<QByteArray>& rows);
 
 // --- JPEG files made with the codec.
-struct JpegSpec {
+struct JpegFields {
     int width = 8;
     int height = 8;
     int components = 3; // 1 grey, 3 colour, 4 CMYK (stored inverted, with the Adobe marker)
@@ -41,7 +41,7 @@ struct JpegSpec {
     // red counts; for CMYK they are cyan, magenta, yellow and key is the fourth).
     std::function<std::array<uint8_t, 4>(int x, int y)> pixel;
 };
-QByteArray MakeJpeg(const JpegSpec& spec);
+QByteArray MakeJpeg(const JpegFields& fields);
 
 // --- Pictures in memory.
 using PixelFunction = std::function<SECRgbQuad(int x, int row)>;
