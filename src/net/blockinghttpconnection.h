@@ -30,6 +30,8 @@ public:
 
     // The longest single wait on the socket between two repaints.
     static constexpr int kWaitSliceMs = 100;
+    // How much of a form is handed to the system at a time.
+    static constexpr qint64 kSendBatch = 64 * 1024;
 
 protected:
     void Report() override;
@@ -38,7 +40,15 @@ private:
     bool Connect(const CHostPort& target);
     bool ConnectTo(const class QHostAddress& address, quint16 port);
     bool Send(bool showUploadProgress);
-    bool Write(const char* data, qsizetype size);
+    // Hands everything written so far to the system, waiting in slices while it cannot take it.
+    bool Drain();
+    // Waits for what the peer sends next and takes it into header and body: returns how many bytes
+    // came, 0 at the orderly end of the stream, kReadFailed for a broken stream (or a header past its
+    // limit), kTimedOut when nothing came for too long.
+    qint64 ReceiveSome();
+    static constexpr qint64 kTimedOut = -3;
+    // The most one read from the system takes into the body.
+    static constexpr qint64 kReadAhead = 1024 * 1024;
     void Receive(CProgressWindow* window);
     // One wait slice has passed without progress: repaints and tells whether the exchange may
     // still wait (false once the time-out has run out).
