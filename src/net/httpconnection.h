@@ -148,8 +148,9 @@ protected:
     static constexpr qint64 kReadFailed = -1;
     static constexpr qint64 kNothingYet = -2;
     // One read: while the header is incomplete at most one chunk, which is split into header and
-    // body; after it, up to `most` bytes (as the body's room allows) straight into the body. Returns what the
-    // read returned, or kReadFailed when the header is too long. Nothing of a failed read reaches the body.
+    // body; after it, up to `most` bytes (as the body's room allows) straight into the body.
+    // Returns what the read returned, or kReadFailed when the header is too long. Nothing of a
+    // failed read reaches the body.
     qint64 ReceiveWith(qint64 most, const ReadFunction& read);
     // The "Received" progress line for so many body bytes.
     void SetReceivedStatus(qint64 transferred);

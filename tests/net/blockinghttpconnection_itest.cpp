@@ -355,6 +355,21 @@ TEST_F(BlockingHttp, CancelDuringTheUploadStopsAtThatPiece)
     EXPECT_EQ(recorder.Statuses().last(), u"Ready"_s);
 }
 
+TEST_F(BlockingHttp, APeerThatGoesAwayDuringTheUploadFailsIt)
+{
+    const QString file = WriteFile(u"big.jpg"_s, QByteArray(4 * 1024 * 1024, 'j'));
+    const Script scripts[] = {Script().WithoutReadingRequest().Reset(), Script().WithoutReadingRequest()};
+    for (const Script& script : scripts) {
+        server.Respond(script);
+        CBlockingHttpConnection upload;
+        upload.Prepare(CHttpConnection::kPost, server.Url(u"/up"_s), u"Up"_s, 0, nullptr, -1);
+        upload.AddFilePart(file, u"photo"_s, CHttpConnection::ImageJpeg);
+        EXPECT_FALSE(upload.Request(false, QString(), 0, false, false));
+        EXPECT_TRUE(upload.Done());
+        EXPECT_FALSE(upload.Success());
+    }
+}
+
 TEST_F(BlockingHttp, TheUploadWindowShowsOnlyWhenAskedWhileTheMainWindowIsActive)
 {
     const QString file = WriteFile(u"a.jpg"_s, QByteArray(3000, 'j'));
@@ -366,9 +381,10 @@ TEST_F(BlockingHttp, TheUploadWindowShowsOnlyWhenAskedWhileTheMainWindowIsActive
     for (const Case c : {Case{true, true, 1}, Case{false, true, 0}, Case{true, false, 0}}) {
         ui.progressWindows.clear();
         ui.mainWindowActive = c.active;
-        connection.Prepare(CHttpConnection::kPost, server.Url(u"/up"_s), u"Up"_s, 0, nullptr, -1);
-        connection.AddFilePart(file, u"photo"_s, CHttpConnection::ImageJpeg);
-        EXPECT_TRUE(Run(false, c.asked));
+        CBlockingHttpConnection upload;
+        upload.Prepare(CHttpConnection::kPost, server.Url(u"/up"_s), u"Up"_s, 0, nullptr, -1);
+        upload.AddFilePart(file, u"photo"_s, CHttpConnection::ImageJpeg);
+        EXPECT_TRUE(upload.Request(false, QString(), 0, false, c.asked));
         EXPECT_EQ(ui.progressWindows.size(), c.windows);
     }
 }
