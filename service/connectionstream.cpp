@@ -1,0 +1,221 @@
+#include "connectionstream.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+thread_local CConnectionStream* t_current = nullptr;
+
+// A request line longer than this is handed over as it is; the library refuses it.
+constexpr qsizetype kMaxRequestLine = 16 * 1024;
+
+// After the answer, what the client still sends (the rest of a refused upload) is read and thrown
+// away for at most this long, so that closing does not reset the connection under the answer.
+constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr qint64 kLingerBytes = 64 * 1024 * 1024;
+
+void AddressOf(const sockaddr_storage& address, std::string& ip, int& port)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
+        inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+        port = ntohs(v4->sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
+        inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+        port = ntohs(v6->sin6_port);
+    }
+    ip = text;
+}
+
+} // namespace
+
+CConnectionStream::CConnectionStream(int socket, std::chrono::milliseconds readTimeout,
+                                     std::chrono::milliseconds writeTimeout)
+    : m_socket(socket), m_readTimeout(readTimeout), m_writeTimeout(writeTimeout)
+{
+}
+
+CConnectionStream::~CConnectionStream()
+{
+    Close();
+}
+
+CConnectionStream* CConnectionStream::Current()
+{
+    return t_current;
+}
+
+void CConnectionStream::SetCurrent(CConnectionStream* stream)
+{
+    t_current = stream;
+}
+
+bool CConnectionStream::WaitFor(short events, std::chrono::milliseconds timeout) const
+{
+    pollfd entry{m_socket, events, 0};
+    int result = 0;
+    do {
+        result = ::poll(&entry, 1, static_cast<int>(timeout.count()));
+    } while (result < 0 && errno == EINTR);
+    return result > 0;
+}
+
+bool CConnectionStream::is_readable() const
+{
+    return m_pendingOffset < m_pending.size() || WaitFor(POLLIN, m_readTimeout);
+}
+
+bool CConnectionStream::is_writable() const
+{
+    return WaitFor(POLLOUT, m_writeTimeout);
+}
+
+bool CConnectionStream::ReadRequestLine()
+{
+    m_requestLineRead = true;
+    char buffer[4096];
+    while (!m_pending.contains('\n') && m_pending.size() < kMaxRequestLine) {
+        if (!WaitFor(POLLIN, m_readTimeout)) {
+            break;
+        }
+        const ssize_t received = ::recv(m_socket, buffer, sizeof buffer, 0);
+        if (received <= 0) {
+            break;
+        }
+        m_pending.append(buffer, received);
+    }
+    const qsizetype lineEnd = m_pending.indexOf('\n');
+    if (lineEnd < 0) {
+        return !m_pending.isEmpty();
+    }
+    QByteArray line = m_pending.first(lineEnd);
+    if (line.endsWith('\r')) {
+        line.chop(1);
+    }
+    const qsizetype firstBlank = line.indexOf(' ');
+    const qsizetype lastBlank = line.lastIndexOf(' ');
+    if (firstBlank < 0 || lastBlank <= firstBlank) {
+        return true;
+    }
+    m_rawTarget = line.sliced(firstBlank + 1, lastBlank - firstBlank - 1);
+    QByteArray target = m_rawTarget;
+    target.replace(" ", "%20");
+    const QByteArray rewritten = line.first(firstBlank + 1) + target + line.sliced(lastBlank) + "\r\n";
+    m_pending = rewritten + m_pending.sliced(lineEnd + 1);
+    return true;
+}
+
+ssize_t CConnectionStream::read(char* ptr, size_t size)
+{
+    if (!m_requestLineRead && !ReadRequestLine()) {
+        return 0;
+    }
+    if (m_pendingOffset < m_pending.size()) {
+        const auto count = std::min<qsizetype>(static_cast<qsizetype>(size), m_pending.size() - m_pendingOffset);
+        std::copy_n(m_pending.constData() + m_pendingOffset, count, ptr);
+        m_pendingOffset += count;
+        if (m_pendingOffset == m_pending.size()) {
+            m_pending.clear();
+            m_pendingOffset = 0;
+        }
+        return count;
+    }
+    if (!WaitFor(POLLIN, m_readTimeout)) {
+        return -1;
+    }
+    ssize_t received = 0;
+    do {
+        received = ::recv(m_socket, ptr, size, 0);
+    } while (received < 0 && errno == EINTR);
+    return received;
+}
+
+ssize_t CConnectionStream::write(const char* ptr, size_t size)
+{
+    if (m_discard) {
+        return static_cast<ssize_t>(size);
+    }
+    size_t sent = 0;
+    while (sent < size) {
+        if (!WaitFor(POLLOUT, m_writeTimeout)) {
+            return -1;
+        }
+        const ssize_t result = ::send(m_socket, ptr + sent, size - sent, MSG_NOSIGNAL);
+        if (result < 0) {
+            if (errno == EINTR || errno == EAGAIN) {
+                continue;
+            }
+            return -1;
+        }
+        sent += static_cast<size_t>(result);
+    }
+    return static_cast<ssize_t>(sent);
+}
+
+void CConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        AddressOf(address, ip, port);
+    }
+}
+
+void CConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        AddressOf(address, ip, port);
+    }
+}
+
+bool CConnectionStream::PeerClosed() const
+{
+    pollfd entry{m_socket, static_cast<short>(POLLIN | POLLRDHUP), 0};
+    if (::poll(&entry, 1, 0) <= 0) {
+        return false;
+    }
+    if (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) {
+        return true;
+    }
+    char byte = 0;
+    return ::recv(m_socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+void CConnectionStream::Close()
+{
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    if (m_abort) {
+        const linger abortive{1, 0};
+        ::setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        ::close(m_socket);
+        return;
+    }
+    ::shutdown(m_socket, SHUT_WR);
+    const auto deadline = std::chrono::steady_clock::now() + kLingerTime;
+    qint64 drained = 0;
+    char buffer[16 * 1024];
+    while (drained < kLingerBytes) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !WaitFor(POLLIN, left)) {
+            break;
+        }
+        const ssize_t received = ::recv(m_socket, buffer, sizeof buffer, 0);
+        if (received <= 0) {
+            break;
+        }
+        drained += received;
+    }
+    ::close(m_socket);
+}

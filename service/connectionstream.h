@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include <httplib.h>
+
+#include <QByteArray>
+
+// One client connection, read and written by the HTTP library through this stream. It exists for
+// three reasons:
+// - the client writes user names into its urls without escaping, so a request line may hold blanks;
+//   the stream keeps the target exactly as it arrived and hands the library a copy with every blank
+//   written as "%20", which it can parse;
+// - every connection carries exactly one request and is closed after the answer, which is what an
+//   HTTP/1.0 client waits for;
+// - faults act on the connection itself: answers that are never sent, aborted connections.
+class CConnectionStream : public httplib::Stream {
+public:
+    CConnectionStream(int socket, std::chrono::milliseconds readTimeout, std::chrono::milliseconds writeTimeout);
+    ~CConnectionStream() override;
+    CConnectionStream(const CConnectionStream&) = delete;
+    CConnectionStream& operator=(const CConnectionStream&) = delete;
+
+    bool is_readable() const override;
+    bool is_writable() const override;
+    ssize_t read(char* ptr, size_t size) override;
+    ssize_t write(const char* ptr, size_t size) override;
+    void get_remote_ip_and_port(std::string& ip, int& port) const override;
+    void get_local_ip_and_port(std::string& ip, int& port) const override;
+    socket_t socket() const override { return m_socket; }
+
+    // The request target as the client wrote it (path and query), blanks included.
+    QByteArray RawTarget() const { return m_rawTarget; }
+
+    // Nothing written from now on reaches the client.
+    void DiscardWrites() { m_discard = true; }
+    // The connection ends with a reset instead of an orderly close.
+    void AbortOnClose() { m_abort = true; }
+    // The client has closed its side (it gave up waiting).
+    bool PeerClosed() const;
+    // Ends the connection: an orderly close that lets the client read the whole answer, or a reset.
+    void Close();
+
+    // The stream of the request that the calling thread is handling, or none.
+    static CConnectionStream* Current();
+    static void SetCurrent(CConnectionStream* stream);
+
+private:
+    bool ReadRequestLine();
+    bool WaitFor(short events, std::chrono::milliseconds timeout) const;
+
+    int m_socket;
+    std::chrono::milliseconds m_readTimeout;
+    std::chrono::milliseconds m_writeTimeout;
+    QByteArray m_pending;
+    qsizetype m_pendingOffset = 0;
+    bool m_requestLineRead = false;
+    QByteArray m_rawTarget;
+    bool m_discard = false;
+    bool m_abort = false;
+    bool m_closed = false;
+};
