@@ -6,6 +6,8 @@
 #include "app/userinteraction.h"
 #include "community.h"
 #include "net/blockinghttpconnection.h"
+#include "net/httprequest.h"
+#include "net/netcache.h"
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +107,14 @@ bool CCommunity::getTopics(bool showErrors)
     ResponseMap map;
     bool success = false;
     RunGet(u"getTopics"_s, {}, u"Fetching Topics"_s, kTopicsCacheDays, map, success);
+    if (!success) {
+        // A refusal must not be answered from the cache for the next thirty days.
+        QString host;
+        QString path;
+        if (SplitUrl(BuildCommandUrl(u"getTopics"_s), host, path)) {
+            NetCache().Forget(host + path);
+        }
+    }
     try {
         for (int index = 0; HasRecord(map, index); ++index) {
             CTopic topic;
