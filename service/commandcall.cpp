@@ -87,3 +87,10 @@ QString PictureUrl(const CommandCall& call, qint64 photoId, PictureSize size)
 {
     return call.baseUrl + CPictureFiles::UrlPath(call.store.Instance(), photoId, size);
 }
+
+QString UploadTooLargeText(qint64 maxUploadBytes)
+{
+    const QString limit = maxUploadBytes >= 1024 * 1024 ? u"%1 MB"_s.arg(maxUploadBytes / (1024 * 1024))
+                                                         : u"%1 KB"_s.arg(maxUploadBytes / 1024);
+    return u"The photo is too large: a photo may have at most %1."_s.arg(limit);
+}

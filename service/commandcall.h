@@ -64,5 +64,8 @@ PhotoRecord OwnPhoto(CommandCall& call, qint64 photoId);
 qint64 PhotoLimit(const ServiceOptions& options, bool premium);
 QString PictureUrl(const CommandCall& call, qint64 photoId, PictureSize size);
 
+// The refusal of an upload over the limit.
+QString UploadTooLargeText(qint64 maxUploadBytes);
+
 constexpr qsizetype kMaxTitleLength = 255;
 constexpr qsizetype kMaxTextLength = 10000;

@@ -148,8 +148,7 @@ CAnswer CCommandProcessor::Run(Endpoint endpoint, const CRequestFields& fields, 
             return CAnswer::Failure(kStoreFailure);
         }
         if (upload->size() > m_options.maxUploadBytes) {
-            return CAnswer::Failure(u"The photo is too large: a photo may have at most %1 MB."_s.arg(
-                m_options.maxUploadBytes / (1024 * 1024)));
+            return CAnswer::Failure(UploadTooLargeText(m_options.maxUploadBytes));
         }
         QString error;
         pictures = CPictureFiles::FromJpeg(*upload, &error);

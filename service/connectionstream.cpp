@@ -10,8 +10,8 @@ namespace {
 
 thread_local CConnectionStream* t_current = nullptr;
 
-// A request line longer than this is handed over as it is; the library refuses it.
-constexpr qsizetype kMaxRequestLine = 16 * 1024;
+// A request head longer than this is handed over as it is; the library refuses it.
+constexpr qsizetype kMaxHead = 64 * 1024;
 
 // After the answer, what the client still sends (the rest of a refused upload) is read and thrown
 // away for at most this long, so that closing does not reset the connection under the answer.
@@ -76,11 +76,14 @@ bool CConnectionStream::is_writable() const
     return WaitFor(POLLOUT, m_writeTimeout);
 }
 
-bool CConnectionStream::ReadRequestLine()
+void CConnectionStream::ReadHead()
 {
-    m_requestLineRead = true;
+    if (m_headRead) {
+        return;
+    }
+    m_headRead = true;
     char buffer[4096];
-    while (!m_pending.contains('\n') && m_pending.size() < kMaxRequestLine) {
+    while (!m_pending.contains("\r\n\r\n") && !m_pending.contains("\n\n") && m_pending.size() < kMaxHead) {
         if (!WaitFor(POLLIN, m_readTimeout)) {
             break;
         }
@@ -92,7 +95,24 @@ bool CConnectionStream::ReadRequestLine()
     }
     const qsizetype lineEnd = m_pending.indexOf('\n');
     if (lineEnd < 0) {
-        return !m_pending.isEmpty();
+        return;
+    }
+    qsizetype headEnd = m_pending.indexOf("\r\n\r\n");
+    if (headEnd < 0) {
+        headEnd = m_pending.indexOf("\n\n");
+    }
+    const QByteArrayView head = QByteArrayView(m_pending).first(headEnd < 0 ? m_pending.size() : headEnd);
+    for (qsizetype start = lineEnd + 1; start < head.size();) {
+        qsizetype end = head.indexOf('\n', start);
+        end = end < 0 ? head.size() : end;
+        const QByteArrayView header = head.sliced(start, end - start);
+        const qsizetype colon = header.indexOf(':');
+        if (colon > 0 && header.first(colon).trimmed().compare("content-length", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const qint64 length = header.sliced(colon + 1).trimmed().toLongLong(&ok);
+            m_contentLength = ok ? length : -1;
+        }
+        start = end + 1;
     }
     QByteArray line = m_pending.first(lineEnd);
     if (line.endsWith('\r')) {
@@ -101,21 +121,18 @@ bool CConnectionStream::ReadRequestLine()
     const qsizetype firstBlank = line.indexOf(' ');
     const qsizetype lastBlank = line.lastIndexOf(' ');
     if (firstBlank < 0 || lastBlank <= firstBlank) {
-        return true;
+        return;
     }
     m_rawTarget = line.sliced(firstBlank + 1, lastBlank - firstBlank - 1);
     QByteArray target = m_rawTarget;
     target.replace(" ", "%20");
     const QByteArray rewritten = line.first(firstBlank + 1) + target + line.sliced(lastBlank) + "\r\n";
     m_pending = rewritten + m_pending.sliced(lineEnd + 1);
-    return true;
 }
 
 ssize_t CConnectionStream::read(char* ptr, size_t size)
 {
-    if (!m_requestLineRead && !ReadRequestLine()) {
-        return 0;
-    }
+    ReadHead();
     if (m_pendingOffset < m_pending.size()) {
         const auto count = std::min<qsizetype>(static_cast<qsizetype>(size), m_pending.size() - m_pendingOffset);
         std::copy_n(m_pending.constData() + m_pendingOffset, count, ptr);

@@ -30,8 +30,13 @@ public:
     void get_local_ip_and_port(std::string& ip, int& port) const override;
     socket_t socket() const override { return m_socket; }
 
+    // Reads the request line and the header lines ahead of the library, so that the target can be
+    // kept as it came and an oversized body refused before anything of it is read.
+    void ReadHead();
     // The request target as the client wrote it (path and query), blanks included.
     QByteArray RawTarget() const { return m_rawTarget; }
+    // The body length the header announces; -1 when it announces none.
+    qint64 ContentLength() const { return m_contentLength; }
 
     // Nothing written from now on reaches the client.
     void DiscardWrites() { m_discard = true; }
@@ -47,7 +52,6 @@ public:
     static void SetCurrent(CConnectionStream* stream);
 
 private:
-    bool ReadRequestLine();
     bool WaitFor(short events, std::chrono::milliseconds timeout) const;
 
     int m_socket;
@@ -55,8 +59,9 @@ private:
     std::chrono::milliseconds m_writeTimeout;
     QByteArray m_pending;
     qsizetype m_pendingOffset = 0;
-    bool m_requestLineRead = false;
+    bool m_headRead = false;
     QByteArray m_rawTarget;
+    qint64 m_contentLength = -1;
     bool m_discard = false;
     bool m_abort = false;
     bool m_closed = false;

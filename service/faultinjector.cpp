@@ -86,6 +86,11 @@ std::optional<FaultSpec> ParseFaultSpec(QByteArrayView query, QString* error)
     return fault;
 }
 
+bool IsLoopbackAddress(std::string_view address)
+{
+    return address.starts_with("127.") || address == "::1" || address.starts_with("::ffff:127.");
+}
+
 void CFaultInjector::Add(const FaultSpec& fault)
 {
     std::lock_guard lock(m_lock);

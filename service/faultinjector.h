@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include <QByteArray>
 #include <QString>
@@ -40,6 +41,10 @@ struct FaultSpec {
 std::optional<FaultSpec> ParseFaultSpec(QByteArrayView query, QString* error);
 
 QString FaultKindName(FaultSpec::Kind kind);
+
+// Whether a peer address (as the HTTP library writes it) is this machine's loopback; only such peers
+// may arm faults.
+bool IsLoopbackAddress(std::string_view address);
 
 class CFaultInjector {
 public:

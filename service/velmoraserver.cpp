@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "answer.h"
+#include "commandcall.h"
 #include "connectionstream.h"
 #include "demopicture.h"
 #include "picturefiles.h"
@@ -34,11 +35,6 @@ QByteArray GarbageBytes()
         bytes.append(static_cast<char>(state >> 24));
     }
     return bytes;
-}
-
-bool IsLoopback(const std::string& address)
-{
-    return address.starts_with("127.") || address == "::1" || address.starts_with("::ffff:127.");
 }
 
 // A Host header that may stand in an url: a name or address and a port, nothing else.
@@ -112,6 +108,20 @@ bool CVelmoraServer::Pause(std::chrono::milliseconds duration)
 bool CVelmoraServer::process_and_close_socket(socket_t sock)
 {
     CConnectionStream stream(sock, kReadTimeout, kWriteTimeout);
+    stream.ReadHead();
+    if (stream.ContentLength() > static_cast<qint64>(payload_max_length_)) {
+        // Far too big to be read at all: refused at once, and the connection closed.
+        const bool command = stream.RawTarget().startsWith("/client/");
+        const QByteArray body =
+            command ? CAnswer::Failure(UploadTooLargeText(m_options.maxUploadBytes)).Encode()
+                    : QByteArray("The request is too large.\n");
+        const QByteArray answer = "HTTP/1.1 413 Payload Too Large\r\nConnection: close\r\nContent-Type: " +
+                                  QByteArray(command ? kAnswerType : "text/plain") +
+                                  "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        stream.write(answer.constData(), static_cast<size_t>(answer.size()));
+        stream.Close();
+        return true;
+    }
     CConnectionStream::SetCurrent(&stream);
     bool closed = false;
     // One request per connection: the answer ends where the connection does.
@@ -308,7 +318,7 @@ void CVelmoraServer::HandlePage(const httplib::Request& request, httplib::Respon
 void CVelmoraServer::HandleAdmin(const httplib::Request& request, httplib::Response& response)
 {
     // Faults are for tests on this machine; nobody else may arm them.
-    if (!IsLoopback(request.remote_addr)) {
+    if (!IsLoopbackAddress(request.remote_addr)) {
         response.status = 403;
         SetBytes(response, "The admin addresses answer only on this machine.\n", "text/plain");
         return;

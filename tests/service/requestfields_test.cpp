@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "platform/codepage.h"
+#include "service/answer.h"
+#include "service/faultinjector.h"
+#include "service/requestfields.h"
+
+using namespace Qt::StringLiterals;
+
+TEST(RequestFields, ReadsCommandQueriesAsTheClientWritesThem)
+{
+    const struct {
+        QByteArray query;
+        QByteArray user;
+        QByteArray command;
+        QByteArray favorite;
+        QByteArray build;
+    } cases[] = {
+        {"v=1&u=demo&p=HASH&a=login&c=3895", "demo", "login", {}, "3895"},
+        {"v=1&u=Anna & Ben&p=HASH&a=login&c=3895", "Anna & Ben", "login", {}, "3895"},
+        {"v=1&u=a=b&p=x&p=HASH&a=login&c=3895", "a=b&p=x", "login", {}, "3895"},
+        {"v=1&u=100%41&p=HASH&a=login&c=3895", "100%41", "login", {}, "3895"},
+        {"v=1&u=J\xfcrgen+1&p=HASH&a=login&c=3895", "J\xfcrgen+1", "login", {}, "3895"},
+        {"v=1&u=demo&p=HASH&a=getAllAlbums&favoriteUser=Tom & Jerry&c=3895", "demo", "getAllAlbums", "Tom & Jerry",
+         "3895"},
+        {"v=1&u=demo&p=HASH&a=getAllAlbums&favoriteUser=x&c=1&c=3895", "demo", "getAllAlbums", "x&c=1", "3895"},
+    };
+    for (const auto& c : cases) {
+        const CRequestFields fields = CRequestFields::FromQuery(c.query);
+        EXPECT_EQ(fields.Raw("u"), c.user) << c.query.toStdString();
+        EXPECT_EQ(fields.Raw("p"), "HASH") << c.query.toStdString();
+        EXPECT_EQ(fields.Raw("a"), c.command) << c.query.toStdString();
+        EXPECT_EQ(fields.Raw("favoriteUser"), c.favorite) << c.query.toStdString();
+        EXPECT_EQ(fields.Raw("c"), c.build) << c.query.toStdString();
+    }
+    const CRequestFields parameters = CRequestFields::FromQuery("v=1&u=x&p=H&a=delPhoto&c=1&photoID=7&albumID=-3&x");
+    EXPECT_EQ(parameters.Number("photoID"), 7);
+    EXPECT_EQ(parameters.Number("albumID"), -3);
+    EXPECT_TRUE(parameters.Has("x"));
+}
+
+TEST(RequestFields, NumbersAreWholeDecimalsInRange)
+{
+    const struct {
+        QByteArray text;
+        std::optional<qint32> number;
+    } cases[] = {{"0", 0},          {"+12", 12},        {"-2147483648", std::numeric_limits<qint32>::min()},
+                 {"2147483647", std::numeric_limits<qint32>::max()},
+                 {"2147483648", {}}, {"", {}},          {"-", {}},
+                 {" 1", {}},        {"1 ", {}},         {"0x10", {}},
+                 {"12345678901", {}}, {"1e3", {}}};
+    for (const auto& c : cases) {
+        CRequestFields fields;
+        fields.Set("n", c.text);
+        EXPECT_EQ(fields.Number("n"), c.number) << c.text.toStdString();
+    }
+    EXPECT_EQ(CRequestFields().Number("n"), std::nullopt);
+}
+
+TEST(RequestFields, NameSpellingsCoverWhatABrowserEscaped)
+{
+    EXPECT_EQ(NameSpellings("demo"), QList<QString>{u"demo"_s});
+    EXPECT_EQ(NameSpellings("J%C3%BCrgen"), (QList<QString>{u"J%C3%BCrgen"_s, u"Jürgen"_s}));
+    EXPECT_EQ(NameSpellings("J%FCrgen"), (QList<QString>{u"J%FCrgen"_s, u"Jürgen"_s}));
+    EXPECT_EQ(NameSpellings("100%"), (QList<QString>{u"100%"_s}));
+    EXPECT_EQ(PercentDecode("a%2"), "a%2");
+    EXPECT_EQ(PercentDecode("%zz%41"), "%zzA");
+}
+
+TEST(Answer, WritesLinesWithLineBreaksAsBrInWindows1252)
+{
+    CAnswer answer = CAnswer::Success();
+    answer.Set(u"TITLE"_s, u"Été\r\nà Nice\n€"_s).SetRecord(u"ID"_s, 0, 7).Set(u"TITLE"_s, u"again"_s);
+    EXPECT_EQ(answer.Encode(), "1\nTITLE||again\nID_0||7\n");
+    EXPECT_EQ(CAnswer::Success().Set(u"T"_s, u"Été\r\nà\n€\rx"_s).Encode("\r\n"),
+              "1\r\nT||\xC9t\xE9<br>\xE0<br>\x80<br>x\r\n");
+    const CAnswer failure = CAnswer::Failure(u"Nope"_s, u"http://x/y"_s, u"Why"_s);
+    EXPECT_FALSE(failure.IsSuccess());
+    EXPECT_EQ(failure.Encode(), "0\nError||Nope\nURL||http://x/y\nURLMessage||Why\n");
+    EXPECT_EQ(EscapeAnswerValue(u"a||b|||c"_s), u"a| |b| | |c"_s);
+}
+
+TEST(Faults, ParsesTheAdminFieldsAndKnowsLoopback)
+{
+    QString error;
+    const std::optional<FaultSpec> fault =
+        ParseFaultSpec("fault=refuse&match=login&count=all&text=Bitte+sp%C3%A4ter&url=http%3A%2F%2Fx", &error);
+    ASSERT_TRUE(fault) << error.toStdString();
+    EXPECT_EQ(fault->kind, FaultSpec::Kind::Refuse);
+    EXPECT_EQ(fault->match, u"login"_s);
+    EXPECT_LT(fault->count, 0);
+    EXPECT_EQ(fault->text, u"Bitte später"_s);
+    EXPECT_EQ(fault->url, u"http://x"_s);
+    for (const QByteArray bad : {"fault=", "fault=boom", "fault=drop&count=0", "fault=slow&bytes=many"}) {
+        EXPECT_FALSE(ParseFaultSpec(bad, &error)) << bad.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+
+    CFaultInjector faults;
+    faults.Add(*ParseFaultSpec("fault=drop&match=picture&count=2", &error));
+    EXPECT_FALSE(faults.Take(u"command"_s, u"login"_s));
+    EXPECT_TRUE(faults.Take(u"picture"_s, QString()));
+    EXPECT_TRUE(faults.Take(u"picture"_s, QString()));
+    EXPECT_FALSE(faults.Take(u"picture"_s, QString()));
+
+    EXPECT_TRUE(IsLoopbackAddress("127.0.0.1"));
+    EXPECT_TRUE(IsLoopbackAddress("127.1.2.3"));
+    EXPECT_TRUE(IsLoopbackAddress("::1"));
+    EXPECT_TRUE(IsLoopbackAddress("::ffff:127.0.0.1"));
+    EXPECT_FALSE(IsLoopbackAddress("10.0.0.1"));
+    EXPECT_FALSE(IsLoopbackAddress("::ffff:10.0.0.1"));
+    EXPECT_FALSE(IsLoopbackAddress(""));
+}

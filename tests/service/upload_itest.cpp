@@ -1,0 +1,147 @@
+#include "serviceclient.h"
+
+#include <QDir>
+
+namespace {
+
+int PictureFiles(const CVelmoraServiceProcess& service)
+{
+    return static_cast<int>(QDir(service.DataFolder() + u"/pictures"_s).entryList(QDir::Files).size());
+}
+
+} // namespace
+
+// Small limits make the rules quick to reach: a free album holds 3 photos, a premium one 5.
+class UploadTest : public ServiceTest {
+protected:
+    UploadTest()
+        : ServiceTest({u"--free-photo-limit"_s, u"3"_s, u"--premium-photo-limit"_s, u"5"_s, u"--max-upload-bytes"_s,
+                       u"200000"_s})
+    {
+    }
+};
+
+TEST_F(UploadTest, StoresTheUploadAsReceivedAndMakesTheSmallerPictures)
+{
+    const qint64 album = AlbumId(kDemo, u"New Album"_s);
+    const QByteArray jpeg = MakeJpeg(900, 1200);
+    const ServiceAnswer uploaded = Upload(kDemo, album, jpeg, EncodeCp1252(u"Grüße"), EncodeCp1252(u"Line one\nline two €"));
+    ASSERT_TRUE(uploaded.success) << uploaded["Error"].toStdString();
+
+    const ServiceAnswer photos = Photos(kDemo, album);
+    ASSERT_EQ(photos.Records(), 1);
+    EXPECT_EQ(photos.Number(u"ID"_s, 0), uploaded["PhotoID"].toLongLong());
+    EXPECT_EQ(photos.Field(u"TITLE"_s, 0), u"Grüße"_s);
+    EXPECT_EQ(photos.Field(u"CAPTION"_s, 0), u"Line one\nline two €"_s);
+    EXPECT_EQ(photos.Number(u"WIDTH"_s, 0), 900);
+    EXPECT_EQ(photos.Number(u"HEIGHT"_s, 0), 1200);
+    EXPECT_EQ(photos.Number(u"SIZE_K"_s, 0), (jpeg.size() + 1023) / 1024);
+    EXPECT_EQ(Fetch(photos.Field(u"URL_FULL"_s, 0)).body, jpeg);
+    EXPECT_EQ(ReadImage(Fetch(photos.Field(u"URL_PHOTO"_s, 0)).body).size(), QSize(360, 480));
+    EXPECT_EQ(ReadImage(Fetch(photos.Field(u"URL_THUMB"_s, 0)).body).size(), QSize(56, 75));
+
+    const ServiceAnswer albums = Albums(kDemo);
+    const int index = albums.Find(u"ID"_s, QString::number(album));
+    EXPECT_EQ(albums.Number(u"PHOTO_COUNT"_s, index), 1);
+    EXPECT_EQ(albums.Number(u"PHOTOS_AVAILABLE"_s, index), 2);
+    EXPECT_EQ(albums.Number(u"SIZE_K"_s, index), (jpeg.size() + 1023) / 1024);
+
+    // A real photo of the test data, small enough to be kept at its size.
+    QFile file(TestDataPath(u"testimages/jpeg/testorig.jpg"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(Upload(kDemo, album, file.readAll()).success);
+    EXPECT_EQ(Photos(kDemo, album).Number(u"WIDTH"_s, 1), 227);
+}
+
+TEST_F(UploadTest, AFullAlbumOfAFreeMemberPointsToTheUpgrade)
+{
+    const qint64 full = AlbumId(kDemo, u"Garden Flowers"_s);
+    ASSERT_EQ(Photos(kDemo, full).Records(), 3);
+    const ServiceAnswer refused = Upload(kDemo, full, MakeJpeg(64, 48));
+    EXPECT_FALSE(refused.success);
+    EXPECT_TRUE(refused["Error"].contains(u"3"_s)) << refused["Error"].toStdString();
+    EXPECT_EQ(refused["URL"], service().BaseUrl() + u"/r/Premium/kvphotolimit"_s);
+    EXPECT_EQ(Photos(kDemo, full).Records(), 3);
+
+    // A premium album holds more than a free one, up to its own limit, and then says so without a link.
+    const qint64 alps = AlbumId(kPro, u"Alpine Hikes"_s);
+    ASSERT_TRUE(Upload(kPro, alps, MakeJpeg(64, 48)).success);
+    const ServiceAnswer premiumFull = Upload(kPro, alps, MakeJpeg(64, 48));
+    EXPECT_FALSE(premiumFull.success);
+    EXPECT_FALSE(premiumFull.Has(u"URL"_s));
+    EXPECT_EQ(Albums(kPro).Number(u"PHOTOS_AVAILABLE"_s, Albums(kPro).Find(u"ID"_s, QString::number(alps))), 0);
+}
+
+TEST_F(UploadTest, RefusesBadUploadsAndStoresNothing)
+{
+    const qint64 album = AlbumId(kDemo, u"New Album"_s);
+    const QByteArray albumId = QByteArray::number(album);
+    const Fields fields = {{"title", "t"}, {"caption", ""}, {"albumID", albumId}, {"resampled", "0"}};
+    auto file = [](const QByteArray& content) {
+        FilePart part;
+        part.content = content;
+        return std::optional<FilePart>(part);
+    };
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(32, 32, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    QByteArray damaged = MakeJpeg(200, 150);
+    damaged.truncate(40);
+    QByteArray big = MakeJpeg(1600, 1200);
+    while (big.size() <= 200000) {
+        big += QByteArray(1000, '\0');
+    }
+    const QByteArray foreignAlbum = QByteArray::number(AlbumId(kPro, u"Street Art"_s));
+    const struct {
+        const char* what;
+        Fields fields;
+        std::optional<FilePart> part;
+        QByteArray path;
+    } cases[] = {
+        {"a PNG picture", fields, file(png), "/client/clientUpload.cgi"},
+        {"no picture at all", fields, file("hello, world"), "/client/clientUpload.cgi"},
+        {"a damaged JPEG", fields, file(damaged), "/client/clientUpload.cgi"},
+        {"an empty file", fields, file(""), "/client/clientUpload.cgi"},
+        {"an upload over the limit", fields, file(big), "/client/clientUpload.cgi"},
+        {"no file part", fields, std::nullopt, "/client/clientUpload.cgi"},
+        {"another member's album",
+         {{"title", "t"}, {"caption", ""}, {"albumID", foreignAlbum}, {"resampled", "0"}},
+         file(MakeJpeg(64, 48)),
+         "/client/clientUpload.cgi"},
+        {"an album that does not exist",
+         {{"title", "t"}, {"caption", ""}, {"albumID", "424242"}, {"resampled", "0"}},
+         file(MakeJpeg(64, 48)),
+         "/client/clientUpload.cgi"},
+        {"no album", {{"title", "t"}, {"caption", ""}, {"resampled", "0"}}, file(MakeJpeg(64, 48)),
+         "/client/clientUpload.cgi"},
+        {"the command endpoint", fields, file(MakeJpeg(64, 48)), "/client/kv1.fcgi"},
+    };
+    const int files = PictureFiles(service());
+    for (const auto& c : cases) {
+        const ServiceAnswer answer = Post(kDemo, "addPhoto", c.fields, c.part, c.path);
+        EXPECT_FALSE(answer.success) << c.what;
+        EXPECT_FALSE(answer["Error"].isEmpty()) << c.what << ": " << answer.reply.bytes.left(200).toStdString();
+    }
+    EXPECT_EQ(Photos(kDemo, album).Records(), 0);
+    EXPECT_EQ(Photos(kPro, AlbumId(kPro, u"Street Art"_s)).Records(), 3);
+    EXPECT_EQ(PictureFiles(service()), files);
+
+    // Other commands do not go to the upload endpoint.
+    EXPECT_FALSE(Post(kDemo, "login", {}, std::nullopt, "/client/clientUpload.cgi").success);
+}
+
+TEST_F(UploadTest, AnUploadFarOverTheLimitIsRefusedBeforeItIsRead)
+{
+    // The header announces far more than the service reads; it answers at once and closes.
+    const QByteArray request = "POST /client/clientUpload.cgi HTTP/1.0\r\nHost: " + service().HostPort().toLatin1() +
+                               "\r\nContent-Type: multipart/form-data; boundary=" + kBoundary.toByteArray() +
+                               "\r\nContent-Length: 900000000\r\n\r\n--" + kBoundary.toByteArray();
+    const ServiceAnswer answer = ParseAnswer(service().Send(request));
+    EXPECT_TRUE(answer.reply.closed);
+    EXPECT_FALSE(answer.success);
+    EXPECT_FALSE(answer["Error"].isEmpty()) << answer.reply.bytes.toStdString();
+    EXPECT_TRUE(Get(kDemo, "login").success);
+}

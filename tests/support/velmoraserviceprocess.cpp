@@ -1,0 +1,193 @@
+#include "velmoraserviceprocess.h"
+
+#include <QElapsedTimer>
+#include <QUrl>
+
+namespace {
+
+// Start-up takes about a second; a sanitizer build on a busy machine needs far longer.
+constexpr int kStartTimeoutMs = 120000;
+constexpr int kStopTimeoutMs = 30000;
+
+QByteArray FaultName(ServiceFault fault)
+{
+    switch (fault) {
+    case ServiceFault::Drop:
+        return "drop";
+    case ServiceFault::Reset:
+        return "reset";
+    case ServiceFault::Stall:
+        return "stall";
+    case ServiceFault::Garbage:
+        return "garbage";
+    case ServiceFault::CrLf:
+        return "crlf";
+    case ServiceFault::Refuse:
+        return "refuse";
+    case ServiceFault::Slow:
+        return "slow";
+    case ServiceFault::Truncate:
+        return "truncate";
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+CVelmoraServiceProcess::CVelmoraServiceProcess() : CVelmoraServiceProcess(Options()) {}
+
+CVelmoraServiceProcess::CVelmoraServiceProcess(Options options) : m_options(std::move(options))
+{
+    if (m_options.dataFolder.isEmpty()) {
+        m_ownFolder = std::make_unique<QTemporaryDir>();
+        m_dataFolder = m_ownFolder->path() + QStringLiteral("/data");
+    } else {
+        m_dataFolder = m_options.dataFolder;
+    }
+}
+
+CVelmoraServiceProcess::~CVelmoraServiceProcess()
+{
+    Stop();
+}
+
+QString CVelmoraServiceProcess::BinaryPath()
+{
+    return QStringLiteral(ALBREVO_BINARY_DIR "/service/velmora-service");
+}
+
+bool CVelmoraServiceProcess::IsRunning() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+bool CVelmoraServiceProcess::Start()
+{
+    if (IsRunning()) {
+        return true;
+    }
+    m_error.clear();
+    m_port = 0;
+    QStringList arguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--print-port"),
+                             QStringLiteral("--data"), m_dataFolder};
+    if (m_options.seedDemo) {
+        arguments << QStringLiteral("--seed-demo");
+    }
+    arguments << m_options.arguments;
+    m_process = std::make_unique<QProcess>();
+    // The service's own messages, sanitizer reports among them, land in the test's log.
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start(BinaryPath(), arguments);
+    if (!m_process->waitForStarted(kStartTimeoutMs)) {
+        m_error = QStringLiteral("cannot start %1: %2").arg(BinaryPath(), m_process->errorString());
+        m_process.reset();
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_process->canReadLine()) {
+        const int left = kStartTimeoutMs - static_cast<int>(timer.elapsed());
+        if (left <= 0 || m_process->state() == QProcess::NotRunning || !m_process->waitForReadyRead(left)) {
+            if (m_process->canReadLine()) {
+                break;
+            }
+            m_error = QStringLiteral("velmora-service did not report its port (exit code %1)")
+                          .arg(m_process->exitCode());
+            m_process->kill();
+            m_process->waitForFinished(kStopTimeoutMs);
+            m_process.reset();
+            return false;
+        }
+    }
+    bool ok = false;
+    m_port = m_process->readLine().trimmed().toInt(&ok);
+    if (!ok || m_port <= 0) {
+        m_error = QStringLiteral("velmora-service printed no port");
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+bool CVelmoraServiceProcess::Stop()
+{
+    if (!m_process) {
+        return true;
+    }
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(kStopTimeoutMs)) {
+            m_process->kill();
+            m_process->waitForFinished(kStopTimeoutMs);
+            m_error = QStringLiteral("velmora-service did not stop on SIGTERM");
+            m_process.reset();
+            return false;
+        }
+    }
+    const bool clean = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+    if (!clean) {
+        m_error = QStringLiteral("velmora-service ended with exit code %1").arg(m_process->exitCode());
+    }
+    m_process.reset();
+    return clean;
+}
+
+bool CVelmoraServiceProcess::Restart()
+{
+    return Stop() && Start();
+}
+
+QString CVelmoraServiceProcess::HostPort() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+QString CVelmoraServiceProcess::BaseUrl() const
+{
+    return QStringLiteral("http://") + HostPort();
+}
+
+RawHttpReply CVelmoraServiceProcess::Send(const QByteArray& request, int timeoutMs) const
+{
+    return SendRawHttp(m_port, request, timeoutMs);
+}
+
+RawHttpReply CVelmoraServiceProcess::Get(const QByteArray& target, int timeoutMs) const
+{
+    return Send("GET " + target + " HTTP/1.0\r\nUser-Agent: VelmoraNetClient/1.0\r\nHost: " + HostPort().toLatin1() +
+                    "\r\n\r\n",
+                timeoutMs);
+}
+
+bool CVelmoraServiceProcess::InjectFault(const ServiceFaultRequest& fault)
+{
+    auto encoded = [](const QString& text) { return QUrl::toPercentEncoding(text); };
+    QByteArray query = "fault=" + FaultName(fault.fault) + "&match=" + encoded(fault.match) +
+                       "&count=" + (fault.count < 0 ? QByteArray("all") : QByteArray::number(fault.count));
+    if (fault.milliseconds >= 0) {
+        query += "&ms=" + QByteArray::number(fault.milliseconds);
+    }
+    if (fault.bytes >= 0) {
+        query += "&bytes=" + QByteArray::number(fault.bytes);
+    }
+    if (!fault.text.isEmpty()) {
+        query += "&text=" + encoded(fault.text);
+    }
+    if (!fault.url.isEmpty()) {
+        query += "&url=" + encoded(fault.url) + "&urlMessage=" + encoded(fault.urlMessage);
+    }
+    if (fault.process) {
+        query += "&process=1";
+    }
+    const RawHttpReply reply = Get("/admin/fault?" + query);
+    if (reply.status != 200) {
+        m_error = QString::fromUtf8(reply.body);
+        return false;
+    }
+    return true;
+}
+
+bool CVelmoraServiceProcess::ClearFaults()
+{
+    return Get("/admin/clear").status == 200;
+}
