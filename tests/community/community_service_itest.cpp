@@ -115,6 +115,7 @@ TEST_F(CommunityService, BrowsingFillsTheModel)
 TEST_F(CommunityService, AlbumsAreCreatedReorderedAndDeleted)
 {
     LogIn(u"demo"_s, u"demo"_s);
+    community.GetAlbumList(u"demo"_s);
     ASSERT_TRUE(community.createAlbum(u"Zürich €"_s, u"Line one\nline two"_s, u"lake"_s, true, false, 5, true));
     EXPECT_EQ(OwnAlbum(u"Zürich €"_s).albumId, 0) << "a new album waits for the next fetch";
     ASSERT_TRUE(community.getAllAlbums(u"demo"_s, true));
