@@ -36,7 +36,22 @@ bool ParseNumber(const QString& text, int& value)
 
 } // namespace
 
-CCliApp::CCliApp(const QStringList& arguments, CCliUserInteraction& seam) : m_arguments(arguments), m_seam(seam) {}
+CCliApp::CCliApp(const QStringList& arguments, CCliUserInteraction& seam, CSelfUpdate& updater)
+    : m_arguments(arguments), m_seam(seam), m_updater(updater)
+{
+    m_community.SetUpdateOffer(this);
+}
+
+void CCliApp::OfferUpdate(const QString& text, const QString& packageUrl, bool required)
+{
+    PrintError(u"the service offers an update: %1"_s.arg(text));
+    if (Has(u"yes"_s)) {
+        m_updateStarted = m_updater.DownloadAndRunUpdate(packageUrl);
+    } else {
+        PrintError(u"run the command again with --yes to install it"_s);
+    }
+    m_updateRequired = required && !m_updateStarted;
+}
 
 QString CCliApp::HelpText()
 {
@@ -51,7 +66,12 @@ Connection and login:
   --password-file FILE    read the password from the first line of FILE; or set ALBREVO_PASSWORD
                           (default: the remembered password). Never given as a plain argument.
   --json                  print JSON instead of tab-separated columns with a header line
-  --yes                   answer Yes to questions (for example an offered update)
+  --yes                   answer Yes to questions, for example install an update the service offers
+  --version               print the version of this program
+
+Program modes (instead of a command):
+  -compress               pack this program into "update.dat" beside it, the package of an update
+  -update -path=TARGET    replace TARGET by this program (how a downloaded update installs itself)
 
 Commands:
   login                                   log in and show the membership
@@ -217,6 +237,15 @@ int CCliApp::LogIn()
     bool loggedIn = false;
     if (!m_community.login(loggedIn)) {
         return kUnreachable;
+    }
+    if (m_updateStarted) {
+        // The new version takes over; this run ends here.
+        PrintError(u"an update is being installed; run the command again when it has finished"_s);
+        return kOk;
+    }
+    if (m_updateRequired) {
+        PrintError(u"this version must be updated before it can be used"_s);
+        return kRefused;
     }
     return loggedIn ? kOk : kRefused;
 }

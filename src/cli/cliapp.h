@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/selfupdate.h"
 #include "community/community.h"
 
 class CCliUserInteraction;
@@ -11,7 +12,7 @@ class CCliUserInteraction;
 // albrevo-cli: one command per run against the community service, for scripts, cron and tests.
 // Exit codes: 0 success, 1 the service refused (its error text on stderr), 2 the service could not be
 // reached, 3 a usage error, 4 a backup that had to skip photos.
-class CCliApp {
+class CCliApp : private CUpdateOffer {
 public:
     static constexpr int kOk = 0;
     static constexpr int kRefused = 1;
@@ -20,12 +21,14 @@ public:
     static constexpr int kSkipped = 4;
 
     // The arguments without the program name.
-    CCliApp(const QStringList& arguments, CCliUserInteraction& seam);
+    // An update the service offers is installed through the updater only with "--yes".
+    CCliApp(const QStringList& arguments, CCliUserInteraction& seam, CSelfUpdate& updater);
     int Run();
 
     static QString HelpText();
 
 private:
+    void OfferUpdate(const QString& text, const QString& packageUrl, bool required) override;
     bool ParseArguments(QString& error);
     int Usage(const QString& error) const;
     // Gives the session the user name and password of the options, the environment or the settings:
@@ -61,6 +64,10 @@ private:
 
     QStringList m_arguments;
     CCliUserInteraction& m_seam;
+    CSelfUpdate& m_updater;
+    // The login answer offered an update: this run started it, or did not although it is required.
+    bool m_updateStarted = false;
+    bool m_updateRequired = false;
     QString m_command;
     QStringList m_positional;
     QHash<QString, QString> m_options;
