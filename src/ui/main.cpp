@@ -1,34 +1,32 @@
+#include <cstdio>
+
 #include <QApplication>
 
 #include "app/clientapp.h"
-#include "app/quietuserinteraction.h"
-#include "app/stringtable.h"
+#include "app/selfupdate.h"
 #include "net/netcache.h"
+#include "net/updatetransport.h"
 #include "uiplatform.h"
 #include "uistartup.h"
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-// Packaging and replacing the program arrive with the self-update; until then both modes say so.
-class CPendingStartupModes : public CStartupModes {
-public:
-    void RunPackaging() override
-    {
-        UserInteraction().ShowMessage(u"Compression failed"_s, CUserInteraction::Icon::Exclamation);
-    }
-    bool RunUpdate(const QString&) override
-    {
-        UserInteraction().ShowMessage(LoadString(ids::UpdateFailed), CUserInteraction::Icon::Exclamation);
-        return false;
-    }
-};
+// Without any display the program can still pack itself ("-compress") or finish an update
+// ("-update"): their messages are printed, and the program ends after them.
+bool HasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool display = HasDisplay();
+    if (!display) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromUtf16(CClientApp::kRegistryKey));
     QCoreApplication::setApplicationName(QString::fromUtf16(CClientApp::kAppName));
@@ -36,12 +34,22 @@ int main(int argc, char** argv)
     // The download cache exists before start-up and is pruned and saved when the program ends.
     SetNetCache(std::make_unique<CNetCache>(CNetCache::DefaultDirectory()));
 
-    CUiStartup host;
-    CPendingStartupModes modes;
-    CClientApp clientApp(CClientApp::CommandLineFromArguments(QCoreApplication::arguments()), host, modes);
+    CNetUpdateTransport transport;
+    CSelfUpdate selfUpdate(transport);
+    const QString commandLine = CClientApp::CommandLineFromArguments(QCoreApplication::arguments());
     int result = 0;
-    if (clientApp.InitInstance()) {
-        result = QApplication::exec();
+    if (!display) {
+        const bool modes = commandLine.contains(u"-compress") || commandLine.contains(u"-update");
+        if (!modes) {
+            std::fputs("albrevo needs a display: set DISPLAY or WAYLAND_DISPLAY.\n", stderr);
+        }
+        result = modes && RunProgramModes(commandLine, selfUpdate) ? 0 : 1;
+    } else {
+        CUiStartup host;
+        CClientApp clientApp(commandLine, host, selfUpdate);
+        if (clientApp.InitInstance()) {
+            result = QApplication::exec();
+        }
     }
     SetNetCache(nullptr);
     return result;
