@@ -22,24 +22,29 @@ QString CClientApp::CommandLineFromArguments(const QStringList& arguments)
     return arguments.join(u' ');
 }
 
+bool RunProgramModes(const QString& commandLine, CStartupModes& modes)
+{
+    if (commandLine.contains(u"-compress"_s)) {
+        modes.RunPackaging();
+    }
+    if (commandLine.contains(u"-update"_s) && !modes.RunUpdate(commandLine)) {
+        return false;
+    }
+    // A copy left by an earlier update; it may be the very program running now, so failure is fine.
+    QFile::remove(GetProgramFolder() + u"temp.exe"_s);
+    return true;
+}
+
 bool CClientApp::InitInstance()
 {
     QCoreApplication::setApplicationName(QString::fromUtf16(kAppName));
     QCoreApplication::setOrganizationName(QString::fromUtf16(kRegistryKey));
     ReadServiceOverrides(m_commandLine);
-
     Settings().Write(settings::AppExePath, GetProgramPath());
-
-    if (m_commandLine.contains(u"-compress"_s)) {
-        m_modes.RunPackaging();
-    }
-    const bool updating = m_commandLine.contains(u"-update"_s);
-    if (updating && !m_modes.RunUpdate(m_commandLine)) {
+    if (!RunProgramModes(m_commandLine, m_modes)) {
         return false;
     }
-
-    // A copy left by an earlier update; it may be the very program running now, so failure is fine.
-    QFile::remove(GetProgramFolder() + u"temp.exe"_s);
+    const bool updating = m_commandLine.contains(u"-update"_s);
 
     m_instance = std::make_unique<CSingleInstance>(GetTempFolder(), QString::fromUtf16(kWindowTitle),
                                                    Settings().FilePath());

@@ -31,6 +31,11 @@ public:
     virtual void RaiseMainFrame() = 0;
 };
 
+// The start-up steps every front end shares: runs "-compress" and then "-update" when the command line
+// holds them (found by substring), and deletes a "temp.exe" left beside the program by an earlier
+// update. False when the program must end (a failed update).
+bool RunProgramModes(const QString& commandLine, CStartupModes& modes);
+
 // The application object: runs start-up and decides whether this process opens the main window.
 class CClientApp : public QObject {
     Q_OBJECT

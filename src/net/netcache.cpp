@@ -162,6 +162,15 @@ bool CNetCache::Store(const QString& key, const QByteArray& body, int days)
     return true;
 }
 
+void CNetCache::Forget(const QString& key)
+{
+    const auto found = m_entries.find(key);
+    if (found != m_entries.end()) {
+        QFile::remove(found->second.filePath);
+        m_entries.erase(found);
+    }
+}
+
 void CNetCache::Prune()
 {
     const QDateTime now = Now();

@@ -38,6 +38,8 @@ public:
     bool Lookup(const QString& key, QByteArray& body);
     // Keeps a body for a number of days. The first body stored under a key stays.
     bool Store(const QString& key, const QByteArray& body, int days);
+    // Drops the entry of a key and deletes its file: for an answer that must not be served again.
+    void Forget(const QString& key);
     // Drops expired entries and entries without a file, then sweeps the folder by age and size.
     void Prune();
     // Deletes every file in the folder and empties the table.

@@ -20,7 +20,8 @@ constexpr quint32 kLogoKey = 0xC0DCC0;
 } // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent)
-    : CTemplateDialog(parent, u"About Albrevo Assistant by Velmora"_s, 217, 96) {
+    : CTemplateDialog(parent, u"About Albrevo Assistant by Velmora"_s, 217, 96)
+{
     auto* logo = new QLabel(this);
     logo->setPixmap(QPixmap::fromImage(ReplaceColor(
         LoadBitmapResource(int(kLogoBitmap)), ColorFromBbggrr(kLogoKey), palette().color(QPalette::Window))));

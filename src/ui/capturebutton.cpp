@@ -4,28 +4,33 @@
 
 CCaptureButton::CCaptureButton(QWidget* parent) : CCaptureButton(QString(), parent) {}
 
-CCaptureButton::CCaptureButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+CCaptureButton::CCaptureButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
+{
     setMouseTracking(true);
     connect(this, &QPushButton::clicked, this, &CCaptureButton::OnClicked);
 }
 
-CCaptureButton::~CCaptureButton() {
+CCaptureButton::~CCaptureButton()
+{
     Hold(false);
 }
 
-void CCaptureButton::SetBusy(bool busy) {
+void CCaptureButton::SetBusy(bool busy)
+{
     m_clicked = false;
     setEnabled(busy);
     Hold(busy);
     repaint();
 }
 
-void CCaptureButton::OnClicked() {
+void CCaptureButton::OnClicked()
+{
     m_clicked = true;
     Hold(true);
 }
 
-void CCaptureButton::Hold(bool hold) {
+void CCaptureButton::Hold(bool hold)
+{
     if (hold == m_holding) {
         return;
     }
@@ -39,7 +44,8 @@ void CCaptureButton::Hold(bool hold) {
     }
 }
 
-void CCaptureButton::mousePressEvent(QMouseEvent* event) {
+void CCaptureButton::mousePressEvent(QMouseEvent* event)
+{
     // While the button holds the mouse, presses anywhere else in the window are swallowed here.
     if (m_holding && !rect().contains(event->position().toPoint())) {
         event->accept();
@@ -48,7 +54,8 @@ void CCaptureButton::mousePressEvent(QMouseEvent* event) {
     QPushButton::mousePressEvent(event);
 }
 
-void CCaptureButton::mouseMoveEvent(QMouseEvent* event) {
+void CCaptureButton::mouseMoveEvent(QMouseEvent* event)
+{
     if (m_holding) {
         setCursor(rect().contains(event->position().toPoint()) ? m_arrow : m_wait);
     }

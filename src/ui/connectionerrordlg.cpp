@@ -6,7 +6,8 @@
 using namespace Qt::StringLiterals;
 
 CConnectionErrorDlg::CConnectionErrorDlg(QWidget* parent)
-    : CTemplateDialog(parent, u"Connection Error"_s, 217, 116) {
+    : CTemplateDialog(parent, u"Connection Error"_s, 217, 116)
+{
     QLabel* headline = AddText(u"The server could not be contacted."_s, 7, 7, 203, 9);
     QFont bold = headline->font();
     bold.setBold(true);
@@ -29,7 +30,8 @@ CConnectionErrorDlg::CConnectionErrorDlg(QWidget* parent)
 
 CConnectionErrorDlg::~CConnectionErrorDlg() = default;
 
-CUserInteraction::ConnectionChoice CConnectionErrorDlg::ChoiceOf(int result) {
+CUserInteraction::ConnectionChoice CConnectionErrorDlg::ChoiceOf(int result)
+{
     switch (result) {
     case QDialog::Accepted:
         return CUserInteraction::ConnectionChoice::TryAgain;

@@ -10,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-QString ShellErrorText(int code) {
+QString ShellErrorText(int code)
+{
     switch (code) {
     case 0:
         return u"The operating system is out\nof memory or resources."_s;
@@ -44,18 +45,21 @@ QString ShellErrorText(int code) {
     }
 }
 
-QString HyperlinkFailureMessage(int code) {
+QString HyperlinkFailureMessage(int code)
+{
     return u"Unable to open hyperlink:\n\n"_s + ShellErrorText(code);
 }
 
-bool LoadHandCursor(QCursor& cursor) {
+bool LoadHandCursor(QCursor& cursor)
+{
     cursor = QCursor(Qt::PointingHandCursor);
     return true;
 }
 
 CHyperlinkStatic::CHyperlinkStatic(QWidget* parent) : CHyperlinkStatic(QString(), parent) {}
 
-CHyperlinkStatic::CHyperlinkStatic(const QString& text, QWidget* parent) : QLabel(text, parent) {
+CHyperlinkStatic::CHyperlinkStatic(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
     // A static text is top-left aligned unless its owner says otherwise.
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTextFormat(Qt::PlainText);
@@ -64,7 +68,8 @@ CHyperlinkStatic::CHyperlinkStatic(const QString& text, QWidget* parent) : QLabe
 
 CHyperlinkStatic::~CHyperlinkStatic() = default;
 
-void CHyperlinkStatic::SetLinkTarget(const QString& target) {
+void CHyperlinkStatic::SetLinkTarget(const QString& target)
+{
     m_target = target;
     if (!m_attached) {
         return;
@@ -75,20 +80,23 @@ void CHyperlinkStatic::SetLinkTarget(const QString& target) {
     ApplyColor();
 }
 
-void CHyperlinkStatic::SetUnderline(bool underline) {
+void CHyperlinkStatic::SetUnderline(bool underline)
+{
     m_underline = underline;
     ApplyFont();
     repaint();
 }
 
-void CHyperlinkStatic::SetAutoSize(bool autoSize) {
+void CHyperlinkStatic::SetAutoSize(bool autoSize)
+{
     m_autoSize = autoSize;
     if (m_autoSize) {
         AutoSize();
     }
 }
 
-QColor CHyperlinkStatic::TextColor() const {
+QColor CHyperlinkStatic::TextColor() const
+{
     if (m_target.isEmpty()) {
         return Qt::black;
     }
@@ -98,7 +106,8 @@ QColor CHyperlinkStatic::TextColor() const {
     return ColorFromBbggrr(m_visited ? kVisitedColor : kLinkColor);
 }
 
-void CHyperlinkStatic::OnClicked() {
+void CHyperlinkStatic::OnClicked()
+{
     if (m_target.isEmpty()) {
         return;
     }
@@ -115,7 +124,8 @@ void CHyperlinkStatic::OnClicked() {
     UserInteraction().ShowMessage(HyperlinkFailureMessage(result), CUserInteraction::Icon::Exclamation);
 }
 
-bool CHyperlinkStatic::event(QEvent* event) {
+bool CHyperlinkStatic::event(QEvent* event)
+{
     // Polish comes once, before the control is first shown: by then its owner has set its text,
     // alignment and target.
     if (event->type() == QEvent::Polish && !m_attached) {
@@ -126,7 +136,8 @@ bool CHyperlinkStatic::event(QEvent* event) {
     return QLabel::event(event);
 }
 
-void CHyperlinkStatic::Attach() {
+void CHyperlinkStatic::Attach()
+{
     m_attached = true;
     if (text().isEmpty()) {
         setText(m_target);
@@ -138,13 +149,15 @@ void CHyperlinkStatic::Attach() {
     ApplyColor();
 }
 
-void CHyperlinkStatic::ApplyFont() {
+void CHyperlinkStatic::ApplyFont()
+{
     QFont linkFont = font();
     linkFont.setUnderline(m_underline);
     setFont(linkFont);
 }
 
-void CHyperlinkStatic::ApplyColor() {
+void CHyperlinkStatic::ApplyColor()
+{
     QPalette colours = palette();
     const QColor colour = TextColor();
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -153,7 +166,8 @@ void CHyperlinkStatic::ApplyColor() {
     setPalette(colours);
 }
 
-void CHyperlinkStatic::ApplyCursor() {
+void CHyperlinkStatic::ApplyCursor()
+{
     // The hand is loaded only while there is somewhere to go.
     if (m_target.isEmpty()) {
         m_hasHandCursor = false;
@@ -168,7 +182,8 @@ void CHyperlinkStatic::ApplyCursor() {
     }
 }
 
-void CHyperlinkStatic::AutoSize() {
+void CHyperlinkStatic::AutoSize()
+{
     if (!m_autoSize || !m_attached) {
         return;
     }
@@ -187,7 +202,8 @@ void CHyperlinkStatic::AutoSize() {
     setGeometry(sized);
 }
 
-void CHyperlinkStatic::enterEvent(QEnterEvent* event) {
+void CHyperlinkStatic::enterEvent(QEnterEvent* event)
+{
     QLabel::enterEvent(event);
     if (m_target.isEmpty() || m_hover) {
         return;
@@ -197,7 +213,8 @@ void CHyperlinkStatic::enterEvent(QEnterEvent* event) {
     repaint();
 }
 
-void CHyperlinkStatic::leaveEvent(QEvent* event) {
+void CHyperlinkStatic::leaveEvent(QEvent* event)
+{
     QLabel::leaveEvent(event);
     if (!m_hover) {
         return;
@@ -207,12 +224,14 @@ void CHyperlinkStatic::leaveEvent(QEvent* event) {
     repaint();
 }
 
-void CHyperlinkStatic::mousePressEvent(QMouseEvent* event) {
+void CHyperlinkStatic::mousePressEvent(QMouseEvent* event)
+{
     m_pressed = event->button() == Qt::LeftButton;
     QLabel::mousePressEvent(event);
 }
 
-void CHyperlinkStatic::mouseReleaseEvent(QMouseEvent* event) {
+void CHyperlinkStatic::mouseReleaseEvent(QMouseEvent* event)
+{
     QLabel::mouseReleaseEvent(event);
     const bool click =
         m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());

@@ -7,7 +7,8 @@
 #include "app/stringtable.h"
 #include "uiresources.h"
 
-ImageButtonPlacement PlaceImageAndText(const QRect& client, QSize image, QSize text, int alignment) {
+ImageButtonPlacement PlaceImageAndText(const QRect& client, QSize image, QSize text, int alignment)
+{
     const int left = client.x();
     const int top = client.y();
     const int right = client.x() + client.width();
@@ -33,35 +34,41 @@ ImageButtonPlacement PlaceImageAndText(const QRect& client, QSize image, QSize t
 
 CImageButton::CImageButton(QWidget* parent) : CImageButton(QString(), parent) {}
 
-CImageButton::CImageButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+CImageButton::CImageButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
+{
     setAttribute(Qt::WA_Hover);
 }
 
 CImageButton::~CImageButton() = default;
 
-void CImageButton::SetImage(int bitmapId, quint32 keyColor) {
+void CImageButton::SetImage(int bitmapId, quint32 keyColor)
+{
     const QImage bitmap = LoadBitmapResource(bitmapId);
     const QColor key = ColorFromBbggrr(keyColor);
     SetImages(ReplaceColor(bitmap, key, palette().color(QPalette::Active, QPalette::Button)),
               ReplaceColor(bitmap, key, Qt::white));
 }
 
-void CImageButton::SetImage(int bitmapId) {
+void CImageButton::SetImage(int bitmapId)
+{
     const QImage bitmap = LoadBitmapResource(bitmapId);
     SetImages(bitmap, bitmap);
 }
 
-void CImageButton::SetImages(const QImage& normal, const QImage& disabled) {
+void CImageButton::SetImages(const QImage& normal, const QImage& disabled)
+{
     m_normal = normal;
     m_disabled = disabled;
     update();
 }
 
-void CImageButton::SetTooltip(int stringId) {
+void CImageButton::SetTooltip(int stringId)
+{
     setToolTip(LoadString(stringId));
 }
 
-void CImageButton::paintEvent(QPaintEvent*) {
+void CImageButton::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     const bool pressed = isDown();
     const bool disabled = !isEnabled();
@@ -116,7 +123,8 @@ void CImageButton::paintEvent(QPaintEvent*) {
     }
 }
 
-void CImageButton::enterEvent(QEnterEvent* event) {
+void CImageButton::enterEvent(QEnterEvent* event)
+{
     QPushButton::enterEvent(event);
     if (!m_hot) {
         m_hot = true;
@@ -124,7 +132,8 @@ void CImageButton::enterEvent(QEnterEvent* event) {
     }
 }
 
-void CImageButton::leaveEvent(QEvent* event) {
+void CImageButton::leaveEvent(QEvent* event)
+{
     QPushButton::leaveEvent(event);
     if (m_hot) {
         m_hot = false;
@@ -132,7 +141,8 @@ void CImageButton::leaveEvent(QEvent* event) {
     }
 }
 
-void CImageButton::focusOutEvent(QFocusEvent* event) {
+void CImageButton::focusOutEvent(QFocusEvent* event)
+{
     QPushButton::focusOutEvent(event);
     repaint();
 }

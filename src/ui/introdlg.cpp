@@ -9,7 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
-CIntroDlg::CIntroDlg(QWidget* parent) : QDialog(parent) {
+CIntroDlg::CIntroDlg(QWidget* parent) : QDialog(parent)
+{
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(u"Albrevo Assistant"_s);
     const CDialogUnits units(font());
@@ -39,7 +40,8 @@ CIntroDlg::CIntroDlg(QWidget* parent) : QDialog(parent) {
 
 CIntroDlg::~CIntroDlg() = default;
 
-void CIntroDlg::accept() {
+void CIntroDlg::accept()
+{
     m_skip = m_skipBox->isChecked();
     QDialog::accept();
 }

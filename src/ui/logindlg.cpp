@@ -13,7 +13,8 @@
 using namespace Qt::StringLiterals;
 
 CLoginDlg::CLoginDlg(CLoginSession& session, QWidget* parent)
-    : CTemplateDialog(parent, u"Velmora Login"_s, 183, 170), m_session(session) {
+    : CTemplateDialog(parent, u"Velmora Login"_s, 183, 170), m_session(session)
+{
     AddText(u"Welcome to the Albrevo Assistant by Velmora!"_s, 7, 7, 169, 9);
     AddText(u"To start using the software, login with your Velmora username and password (the same way "
             u"you log in online)."_s,
@@ -44,7 +45,8 @@ CLoginDlg::CLoginDlg(CLoginSession& session, QWidget* parent)
 
 CLoginDlg::~CLoginDlg() = default;
 
-bool CLoginDlg::RunLogin() {
+bool CLoginDlg::RunLogin()
+{
     m_user = Settings().Read(settings::CommunityUser);
     m_password = Settings().Read(settings::CommunityPass);
     m_remember = Settings().Read(settings::CommunitySavePass) != 0;
@@ -74,7 +76,8 @@ bool CLoginDlg::RunLogin() {
     return loggedIn;
 }
 
-void CLoginDlg::ShowMembers() {
+void CLoginDlg::ShowMembers()
+{
     m_userEdit->setText(m_user);
     m_passwordEdit->setText(m_password);
     m_rememberBox->setChecked(m_remember);
@@ -82,7 +85,8 @@ void CLoginDlg::ShowMembers() {
     (m_user.isEmpty() ? m_userEdit : m_passwordEdit)->setFocus();
 }
 
-void CLoginDlg::TakeMembers() {
+void CLoginDlg::TakeMembers()
+{
     m_user = m_userEdit->text();
     m_password = m_passwordEdit->text();
     m_remember = m_rememberBox->isChecked();

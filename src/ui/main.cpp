@@ -1,57 +1,35 @@
+#include <cstdio>
+
 #include <QApplication>
 
 #include "app/clientapp.h"
-#include "app/quietuserinteraction.h"
-#include "app/stringtable.h"
-#include "loginsession.h"
+#include "app/selfupdate.h"
+#include "communitysession.h"
 #include "mainframe.h"
 #include "net/netcache.h"
+#include "net/updatetransport.h"
 #include "uiplatform.h"
 #include "uistartup.h"
 #include "uiuserinteraction.h"
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-// Packaging and replacing the program arrive with the self-update; until then both modes say so.
-class CPendingStartupModes : public CStartupModes {
-public:
-    void RunPackaging() override {
-        UserInteraction().ShowMessage(u"Compression failed"_s, CUserInteraction::Icon::Exclamation);
-    }
-    bool RunUpdate(const QString&) override {
-        UserInteraction().ShowMessage(LoadString(ids::UpdateFailed), CUserInteraction::Icon::Exclamation);
-        return false;
-    }
-};
-
-// The service session arrives with the community client. Until then no request can be made, and every
-// login meets the Connection Error dialog, as it would with the service out of reach.
-class CPendingLoginSession : public CLoginSession {
-public:
-    void SetCredentials(const QString&, const QString&) override {}
-    bool Login(bool& loggedIn) override {
-        loggedIn = false;
-        for (;;) {
-            switch (UserInteraction().AskConnectionError()) {
-            case CUserInteraction::ConnectionChoice::Quit:
-                UserInteraction().RequestCloseMainWindow();
-                return false;
-            case CUserInteraction::ConnectionChoice::ProxySettings:
-                UserInteraction().EditProxySettings();
-                break;
-            case CUserInteraction::ConnectionChoice::TryAgain:
-                break;
-            }
-        }
-    }
-    void NewInstall() override {}
-};
+// Without any display the program can still pack itself ("-compress") or finish an update
+// ("-update"): their messages are printed, and the program ends after them.
+bool HasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
+    const bool display = HasDisplay();
+    if (!display) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromUtf16(CClientApp::kRegistryKey));
     QCoreApplication::setApplicationName(QString::fromUtf16(CClientApp::kAppName));
@@ -59,18 +37,28 @@ int main(int argc, char** argv) {
     // The download cache exists before start-up and is pruned and saved when the program ends.
     SetNetCache(std::make_unique<CNetCache>(CNetCache::DefaultDirectory()));
 
-    CUiUserInteraction seam;
-    SetUserInteraction(&seam);
-
-    CUiStartup host([] { return std::make_unique<CPendingLoginSession>(); });
-    CPendingStartupModes modes;
-    CClientApp clientApp(CClientApp::CommandLineFromArguments(QCoreApplication::arguments()), host, modes);
+    CNetUpdateTransport transport;
+    CSelfUpdate selfUpdate(transport);
+    const QString commandLine = CClientApp::CommandLineFromArguments(QCoreApplication::arguments());
     int result = 0;
-    if (clientApp.InitInstance()) {
-        seam.SetMainWindow(host.MainFrame());
-        result = QApplication::exec();
+    if (!display) {
+        const bool modes = commandLine.contains(u"-compress") || commandLine.contains(u"-update");
+        if (!modes) {
+            std::fputs("albrevo needs a display: set DISPLAY or WAYLAND_DISPLAY.\n", stderr);
+        }
+        result = modes && RunProgramModes(commandLine, selfUpdate) ? 0 : 1;
+    } else {
+        // From here on every message, question and dialog of the core is one of the program's windows.
+        CUiUserInteraction seam;
+        SetUserInteraction(&seam);
+        CUiStartup host([&selfUpdate] { return std::make_unique<CCommunitySession>(&selfUpdate); });
+        CClientApp clientApp(commandLine, host, selfUpdate);
+        if (clientApp.InitInstance()) {
+            seam.SetMainWindow(host.MainFrame());
+            result = QApplication::exec();
+        }
+        SetUserInteraction(nullptr);
     }
-    SetUserInteraction(nullptr);
     SetNetCache(nullptr);
     return result;
 }

@@ -14,7 +14,8 @@
 #include "logindlg.h"
 #include "loginsession.h"
 
-CMainFrame::CMainFrame(std::unique_ptr<CLoginSession> session) : m_session(std::move(session)) {
+CMainFrame::CMainFrame(std::unique_ptr<CLoginSession> session) : m_session(std::move(session))
+{
     setWindowTitle(QString::fromUtf16(CClientApp::kWindowTitle));
     const QSize stored(Settings().Read(settings::MainCx), Settings().Read(settings::MainCy));
     resize(ChooseSize(stored, MaximisedSize()));
@@ -39,24 +40,28 @@ CMainFrame::CMainFrame(std::unique_ptr<CLoginSession> session) : m_session(std::
 
 CMainFrame::~CMainFrame() = default;
 
-QSize CMainFrame::ChooseSize(QSize stored, QSize maximised) {
+QSize CMainFrame::ChooseSize(QSize stored, QSize maximised)
+{
     if (stored.width() < 480 || stored.height() < 360) {
         return {std::min(maximised.width(), 800), std::min(maximised.height(), 600)};
     }
     return stored;
 }
 
-QSize CMainFrame::MaximisedSize() {
+QSize CMainFrame::MaximisedSize()
+{
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry().size() : QSize(800, 600);
 }
 
-void CMainFrame::ShowAbout() {
+void CMainFrame::ShowAbout()
+{
     CAboutDlg about(this);
     about.exec();
 }
 
-void CMainFrame::timerEvent(QTimerEvent* event) {
+void CMainFrame::timerEvent(QTimerEvent* event)
+{
     if (event->timerId() == m_startTimer.timerId()) {
         m_startTimer.stop();
         Start();
@@ -67,7 +72,8 @@ void CMainFrame::timerEvent(QTimerEvent* event) {
     }
 }
 
-void CMainFrame::Start() {
+void CMainFrame::Start()
+{
     if (Settings().Read(settings::SkipIntro) == 0) {
         CIntroDlg intro(this);
         intro.exec();
@@ -96,7 +102,8 @@ void CMainFrame::Start() {
     }
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
     SavePlacement();
     m_closed = true;
     m_startTimer.stop();
@@ -104,7 +111,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void CMainFrame::SavePlacement() {
+void CMainFrame::SavePlacement()
+{
     const QSize outer = isMaximized() ? MaximisedSize() : frameGeometry().size();
     Settings().Write(settings::MainCx, outer.width());
     Settings().Write(settings::MainCy, outer.height());

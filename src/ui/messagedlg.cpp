@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 CMessageDlg::CMessageDlg(const QString& message, const QString& linkText, const QString& linkTarget,
                          QWidget* parent)
-    : CTemplateDialog(parent, u"Message"_s, 189, 89) {
+    : CTemplateDialog(parent, u"Message"_s, 189, 89)
+{
     m_message = AddText(message, 7, 7, 175, 44, Qt::AlignHCenter | Qt::AlignTop);
     m_link = AddLink(linkText, 7, 57, 175, 9, Qt::AlignHCenter | Qt::AlignTop);
     m_link->SetLinkTarget(linkTarget);

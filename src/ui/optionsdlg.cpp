@@ -13,7 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
-QString CleanProxyServer(const QString& server) {
+QString CleanProxyServer(const QString& server)
+{
     QString cleaned = server.toLower();
     const QString scheme = u"http://"_s;
     if (const qsizetype at = cleaned.indexOf(scheme); at >= 0) {
@@ -26,7 +27,8 @@ QString CleanProxyServer(const QString& server) {
     return cleaned;
 }
 
-COptionsDlg::COptionsDlg(QWidget* parent) : CTemplateDialog(parent, u"Options"_s, 186, 151) {
+COptionsDlg::COptionsDlg(QWidget* parent) : CTemplateDialog(parent, u"Options"_s, 186, 151)
+{
     AddGroup(u"General"_s, 7, 4, 172, 50);
     m_autoUpdate = AddCheckBox(u"Automatically check for software updates"_s, 15, 17, 158, 10);
     m_deleteCache = AddButton(u"Delete cached files"_s, 15, 32, 80, 14);
@@ -58,18 +60,21 @@ COptionsDlg::COptionsDlg(QWidget* parent) : CTemplateDialog(parent, u"Options"_s
 
 COptionsDlg::~COptionsDlg() = default;
 
-void COptionsDlg::UpdateProxyEnabling() {
+void COptionsDlg::UpdateProxyEnabling()
+{
     const bool use = m_useProxy->isChecked();
     m_server->setEnabled(use);
     m_port->setEnabled(use);
 }
 
-void COptionsDlg::OnDeleteCachedFiles() {
+void COptionsDlg::OnDeleteCachedFiles()
+{
     NetCache().DeleteAll();
     UserInteraction().ShowMessage(LoadString(ids::CacheDeleted), CUserInteraction::Icon::Information);
 }
 
-void COptionsDlg::accept() {
+void COptionsDlg::accept()
+{
     const QString server = m_server->text();
     const QString port = m_port->text();
     const bool use = m_useProxy->isChecked();

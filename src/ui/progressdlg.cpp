@@ -11,7 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
-CProgressDlg::CProgressDlg(int captionId) {
+CProgressDlg::CProgressDlg(int captionId)
+{
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint);
     const CDialogUnits units(font());
     setFixedSize(units.Size(186, 65));
@@ -33,15 +34,18 @@ CProgressDlg::CProgressDlg(int captionId) {
     }
 }
 
-CProgressDlg::~CProgressDlg() {
+CProgressDlg::~CProgressDlg()
+{
     Destroy();
 }
 
-void CProgressDlg::SetCaption(const QString& caption) {
+void CProgressDlg::SetCaption(const QString& caption)
+{
     setWindowTitle(caption);
 }
 
-bool CProgressDlg::Create(QWidget* owner) {
+bool CProgressDlg::Create(QWidget* owner)
+{
     QWidget* top = owner ? owner->window() : nullptr;
     if (!top) {
         top = QApplication::activeModalWidget();
@@ -73,7 +77,8 @@ bool CProgressDlg::Create(QWidget* owner) {
     return true;
 }
 
-void CProgressDlg::Destroy() {
+void CProgressDlg::Destroy()
+{
     if (m_disabledOwner) {
         m_disabledOwner->setEnabled(true);
     }
@@ -85,51 +90,61 @@ void CProgressDlg::Destroy() {
     }
 }
 
-void CProgressDlg::SetStatus(const QString& text) {
+void CProgressDlg::SetStatus(const QString& text)
+{
     m_status->setText(text);
 }
 
-void CProgressDlg::SetRange(int low, int high) {
+void CProgressDlg::SetRange(int low, int high)
+{
     m_low = low;
     m_high = high;
     m_bar->setRange(low, high);
 }
 
-void CProgressDlg::SetPosition(int value) {
+void CProgressDlg::SetPosition(int value)
+{
     QCoreApplication::processEvents();
     m_bar->setValue(value);
 }
 
-bool CProgressDlg::CheckCancelled() {
+bool CProgressDlg::CheckCancelled()
+{
     QCoreApplication::processEvents();
     const bool cancelled = m_cancelled;
     m_cancelled = false;
     return cancelled;
 }
 
-int CProgressDlg::ImageProgress(void* user, int percent) {
+int CProgressDlg::ImageProgress(void* user, int percent)
+{
     static_cast<CProgressDlg*>(user)->SetPosition(percent);
     return 0;
 }
 
-int CProgressDlg::Position() const {
+int CProgressDlg::Position() const
+{
     return m_bar->value();
 }
 
-QString CProgressDlg::Status() const {
+QString CProgressDlg::Status() const
+{
     return m_status->text();
 }
 
-void CProgressDlg::OnCancel() {
+void CProgressDlg::OnCancel()
+{
     m_cancelled = true;
 }
 
-void CProgressDlg::reject() {
+void CProgressDlg::reject()
+{
     // Escape and the window's close box count as Cancel; the window stays until its owner is done.
     OnCancel();
 }
 
-void CProgressDlg::closeEvent(QCloseEvent* event) {
+void CProgressDlg::closeEvent(QCloseEvent* event)
+{
     OnCancel();
     event->ignore();
 }

@@ -14,7 +14,8 @@ using namespace Qt::StringLiterals;
 CQuickNoteDlg::CQuickNoteDlg(const QString& noteText, int noteNumber, bool hideCancel, QWidget* parent)
     : CTemplateDialog(parent, u"Quick Note"_s, 257, 105),
       m_noteText(noteText.isEmpty() ? LoadString(noteNumber) : noteText), m_noteNumber(noteNumber),
-      m_hideCancel(hideCancel) {
+      m_hideCancel(hideCancel)
+{
     auto* icon = new QLabel(this);
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(iconSize));
@@ -46,7 +47,8 @@ CQuickNoteDlg::CQuickNoteDlg(const QString& noteText, int noteNumber, bool hideC
 
 CQuickNoteDlg::~CQuickNoteDlg() = default;
 
-int CQuickNoteDlg::ShowQuickNote() {
+int CQuickNoteDlg::ShowQuickNote()
+{
     const QString name = settings::QuickNoteValue(m_noteNumber);
     const QString section = QString::fromUtf16(settings::QuickNotesSection);
     if (Settings().ReadInt(section, name, settings::QuickNoteFallback) != 0) {

@@ -7,7 +7,8 @@
 #include <QScreen>
 #include <QUrl>
 
-int CUiPlatform::OpenUrl(const QString& urlOrPath) {
+int CUiPlatform::OpenUrl(const QString& urlOrPath)
+{
     const QUrl url = QUrl::fromUserInput(urlOrPath, QDir::currentPath(), QUrl::AssumeLocalFile);
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
         return kFileNotFound;
@@ -18,7 +19,8 @@ int CUiPlatform::OpenUrl(const QString& urlOrPath) {
     return CPlatform::OpenUrl(urlOrPath);
 }
 
-int CUiPlatform::ScreenColorDepth() const {
+int CUiPlatform::ScreenColorDepth() const
+{
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->depth() : CPlatform::ScreenColorDepth();
 }

@@ -7,15 +7,18 @@ CUiStartup::CUiStartup(SessionFactory sessionFactory) : m_sessionFactory(std::mo
 
 CUiStartup::~CUiStartup() = default;
 
-void CUiStartup::CreateMainFrame() {
+void CUiStartup::CreateMainFrame()
+{
     m_frame = std::make_unique<CMainFrame>(m_sessionFactory());
 }
 
-QSize CUiStartup::MaximisedSize() const {
+QSize CUiStartup::MaximisedSize() const
+{
     return CMainFrame::MaximisedSize();
 }
 
-void CUiStartup::ShowMainFrame(bool maximised) {
+void CUiStartup::ShowMainFrame(bool maximised)
+{
     if (maximised) {
         m_frame->showMaximized();
     } else {
@@ -24,7 +27,8 @@ void CUiStartup::ShowMainFrame(bool maximised) {
     m_frame->repaint();
 }
 
-void CUiStartup::RaiseMainFrame() {
+void CUiStartup::RaiseMainFrame()
+{
     if (!m_frame) {
         return;
     }

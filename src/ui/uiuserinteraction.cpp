@@ -14,7 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QMessageBox::Icon BoxIcon(CUserInteraction::Icon icon) {
+QMessageBox::Icon BoxIcon(CUserInteraction::Icon icon)
+{
     switch (icon) {
     case CUserInteraction::Icon::Information:
         return QMessageBox::Information;
@@ -30,7 +31,8 @@ QMessageBox::Icon BoxIcon(CUserInteraction::Icon icon) {
     return QMessageBox::Warning;
 }
 
-QMessageBox::StandardButton BoxButton(CUserInteraction::Answer answer) {
+QMessageBox::StandardButton BoxButton(CUserInteraction::Answer answer)
+{
     switch (answer) {
     case CUserInteraction::Answer::Ok:
         return QMessageBox::Ok;
@@ -63,13 +65,15 @@ private:
 
 CUiUserInteraction::CUiUserInteraction() = default;
 
-CUiUserInteraction::~CUiUserInteraction() {
+CUiUserInteraction::~CUiUserInteraction()
+{
     while (m_waitCursorDepth > 0) {
         EndWaitCursor();
     }
 }
 
-QWidget* CUiUserInteraction::DialogParent() const {
+QWidget* CUiUserInteraction::DialogParent() const
+{
     if (QWidget* modal = QApplication::activeModalWidget()) {
         return modal;
     }
@@ -80,7 +84,8 @@ QWidget* CUiUserInteraction::DialogParent() const {
 }
 
 CUserInteraction::Answer CUiUserInteraction::ShowMessage(const QString& text, Icon icon, Buttons buttons,
-                                                         Answer defaultAnswer) {
+                                                         Answer defaultAnswer)
+{
     QMessageBox::StandardButtons choices = QMessageBox::Ok;
     if (buttons == Buttons::OkCancel) {
         choices = QMessageBox::Ok | QMessageBox::Cancel;
@@ -105,22 +110,26 @@ CUserInteraction::Answer CUiUserInteraction::ShowMessage(const QString& text, Ic
 }
 
 void CUiUserInteraction::ShowLinkMessage(const QString& text, const QString& linkText,
-                                         const QString& linkTarget) {
+                                         const QString& linkTarget)
+{
     CMessageDlg dialog(text, linkText, linkTarget, DialogParent());
     dialog.exec();
 }
 
-CUserInteraction::ConnectionChoice CUiUserInteraction::AskConnectionError() {
+CUserInteraction::ConnectionChoice CUiUserInteraction::AskConnectionError()
+{
     CConnectionErrorDlg dialog(DialogParent());
     return CConnectionErrorDlg::ChoiceOf(dialog.exec());
 }
 
-bool CUiUserInteraction::EditProxySettings() {
+bool CUiUserInteraction::EditProxySettings()
+{
     COptionsDlg dialog(DialogParent());
     return dialog.exec() == QDialog::Accepted;
 }
 
-std::unique_ptr<CProgressWindow> CUiUserInteraction::OpenProgressWindow(const QString& caption) {
+std::unique_ptr<CProgressWindow> CUiUserInteraction::OpenProgressWindow(const QString& caption)
+{
     auto dialog = std::make_unique<CProgressDlg>();
     dialog->SetCaption(caption);
     if (!dialog->Create(DialogParent())) {
@@ -129,16 +138,19 @@ std::unique_ptr<CProgressWindow> CUiUserInteraction::OpenProgressWindow(const QS
     return std::make_unique<CUiProgressWindow>(std::move(dialog));
 }
 
-bool CUiUserInteraction::IsMainWindowActive() {
+bool CUiUserInteraction::IsMainWindowActive()
+{
     return m_mainWindow && m_mainWindow->isActiveWindow();
 }
 
-void CUiUserInteraction::BeginWaitCursor() {
+void CUiUserInteraction::BeginWaitCursor()
+{
     ++m_waitCursorDepth;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-void CUiUserInteraction::EndWaitCursor() {
+void CUiUserInteraction::EndWaitCursor()
+{
     if (m_waitCursorDepth == 0) {
         return;
     }
@@ -146,7 +158,8 @@ void CUiUserInteraction::EndWaitCursor() {
     QGuiApplication::restoreOverrideCursor();
 }
 
-void CUiUserInteraction::RequestCloseMainWindow() {
+void CUiUserInteraction::RequestCloseMainWindow()
+{
     if (!m_mainWindow) {
         return;
     }
@@ -154,7 +167,8 @@ void CUiUserInteraction::RequestCloseMainWindow() {
     QMetaObject::invokeMethod(m_mainWindow, &QWidget::close, Qt::QueuedConnection);
 }
 
-void CUiUserInteraction::RepaintWhileWaiting() {
+void CUiUserInteraction::RepaintWhileWaiting()
+{
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }

@@ -10,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(CaptureButtonTest, BusyHoldsTheMouseAndAClickOnlyRaisesTheFlag) {
+TEST(CaptureButtonTest, BusyHoldsTheMouseAndAClickOnlyRaisesTheFlag)
+{
     QWidget window;
     window.resize(300, 120);
     auto* cancel = new CCaptureButton(u"Cancel"_s, &window);

@@ -29,7 +29,8 @@ namespace {
 class CRefusingSession : public CLoginSession {
 public:
     void SetCredentials(const QString&, const QString&) override {}
-    bool Login(bool& loggedIn) override {
+    bool Login(bool& loggedIn) override
+    {
         loggedIn = false;
         UserInteraction().ShowMessage(u"The username or password you entered is incorrect."_s);
         return true;
@@ -38,7 +39,8 @@ public:
 };
 
 // The image buttons of the three panes, normal and disabled, as the panes configure them.
-int ShowButtons() {
+int ShowButtons()
+{
     QWidget window;
     window.setWindowTitle(u"Buttons"_s);
     struct Button {
@@ -80,7 +82,8 @@ int ShowButtons() {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromUtf16(CClientApp::kRegistryKey));
     QCoreApplication::setApplicationName(QString::fromUtf16(CClientApp::kAppName));

@@ -27,7 +27,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Every text of a window must show whole: within its control, and every control within the window.
-void ExpectNothingClipped(QWidget& window) {
+void ExpectNothingClipped(QWidget& window)
+{
     const QRect inside = window.rect();
     for (QWidget* control : window.findChildren<QWidget*>()) {
         if (!control->isVisibleTo(&window) || control->isWindow()) {
@@ -75,7 +76,8 @@ void ExpectNothingClipped(QWidget& window) {
 }
 
 // No two controls that show something share pixels (a group box or frame holds others and is left out).
-void ExpectNoOverlaps(QWidget& window) {
+void ExpectNoOverlaps(QWidget& window)
+{
     std::vector<QWidget*> controls;
     for (QWidget* control : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (control->isVisibleTo(&window) && !control->isWindow() && !qobject_cast<QGroupBox*>(control) &&
@@ -95,7 +97,8 @@ void ExpectNoOverlaps(QWidget& window) {
 }
 
 // The dialogs of the program, each with the longest text it is given.
-std::vector<std::unique_ptr<QWidget>> AllDialogs(CLoginSession& session) {
+std::vector<std::unique_ptr<QWidget>> AllDialogs(CLoginSession& session)
+{
     std::vector<std::unique_ptr<QWidget>> dialogs;
     dialogs.push_back(std::make_unique<COptionsDlg>());
     dialogs.push_back(std::make_unique<CConnectionErrorDlg>());
@@ -118,7 +121,8 @@ class DialogLayoutTest : public AlbrevoTest, public testing::WithParamInterface<
 
 } // namespace
 
-TEST(DialogUnitsTest, MapsFromTheFontsCharacterSize) {
+TEST(DialogUnitsTest, MapsFromTheFontsCharacterSize)
+{
     QFont font(u"Liberation Sans"_s);
     font.setPixelSize(11);
     const CDialogUnits units(font);
@@ -135,7 +139,8 @@ TEST(DialogUnitsTest, MapsFromTheFontsCharacterSize) {
     EXPECT_EQ(units.Size(186, 151), QSize(units.X(186), units.Y(151)));
 }
 
-TEST_P(DialogLayoutTest, NoTextIsClipped) {
+TEST_P(DialogLayoutTest, NoTextIsClipped)
+{
     const QFont before = QApplication::font();
     if (GetParam() != 0) {
         QFont larger(u"Liberation Sans"_s);

@@ -15,18 +15,21 @@ namespace {
 
 class HyperlinkTest : public AlbrevoTest {
 protected:
-    HyperlinkTest() {
+    HyperlinkTest()
+    {
         window.resize(400, 200);
         link = new CHyperlinkStatic(u"Lost your password?"_s, &window);
         link->setGeometry(40, 30, 200, 20);
     }
 
-    void Show() {
+    void Show()
+    {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    static void Hover(QWidget* widget, bool inside) {
+    static void Hover(QWidget* widget, bool inside)
+    {
         if (inside) {
             QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
             QCoreApplication::sendEvent(widget, &enter);
@@ -43,7 +46,8 @@ protected:
 
 } // namespace
 
-TEST_F(HyperlinkTest, WithoutTargetIsBlackHasNoHandAndIgnoresClicks) {
+TEST_F(HyperlinkTest, WithoutTargetIsBlackHasNoHandAndIgnoresClicks)
+{
     Show();
     EXPECT_EQ(link->TextColor(), QColor(Qt::black));
     EXPECT_NE(link->cursor().shape(), Qt::PointingHandCursor);
@@ -55,7 +59,8 @@ TEST_F(HyperlinkTest, WithoutTargetIsBlackHasNoHandAndIgnoresClicks) {
     EXPECT_FALSE(link->IsVisited());
 }
 
-TEST_F(HyperlinkTest, ColoursFollowTargetHoverAndVisit) {
+TEST_F(HyperlinkTest, ColoursFollowTargetHoverAndVisit)
+{
     link->SetLinkTarget(u"http://www.velmora.example/go?password"_s);
     Show();
     EXPECT_EQ(link->TextColor(), QColor(0x00, 0x00, 0xEE));
@@ -81,7 +86,8 @@ TEST_F(HyperlinkTest, ColoursFollowTargetHoverAndVisit) {
     EXPECT_NE(link->cursor().shape(), Qt::PointingHandCursor);
 }
 
-TEST_F(HyperlinkTest, FailedOpenShowsTheShellErrorAndClearsVisited) {
+TEST_F(HyperlinkTest, FailedOpenShowsTheShellErrorAndClearsVisited)
+{
     struct Case {
         int code;
         QString text;
@@ -116,7 +122,8 @@ TEST_F(HyperlinkTest, FailedOpenShowsTheShellErrorAndClearsVisited) {
     }
 }
 
-TEST_F(HyperlinkTest, AutoSizeKeepsTheSideItIsAlignedTo) {
+TEST_F(HyperlinkTest, AutoSizeKeepsTheSideItIsAlignedTo)
+{
     struct Case {
         Qt::Alignment alignment;
         const char* name;
@@ -161,7 +168,8 @@ TEST_F(HyperlinkTest, AutoSizeKeepsTheSideItIsAlignedTo) {
     }
 }
 
-TEST_F(HyperlinkTest, AttachingWithoutTextShowsTheTarget) {
+TEST_F(HyperlinkTest, AttachingWithoutTextShowsTheTarget)
+{
     auto* bare = new CHyperlinkStatic(&window);
     bare->move(10, 100);
     bare->SetLinkTarget(u"http://www.velmora.example"_s);

@@ -14,20 +14,23 @@ namespace {
 
 class ImageButtonTest : public AlbrevoTest {
 protected:
-    ImageButtonTest() {
+    ImageButtonTest()
+    {
         window.resize(300, 100);
         button = new CImageButton(u"Create"_s, &window);
         button->setGeometry(10, 10, 120, 26);
     }
 
-    QImage Render() {
+    QImage Render()
+    {
         QImage image(button->size(), QImage::Format_RGB32);
         button->render(&image);
         return image;
     }
 
     // The leftmost column of the rectangle that holds a pixel of the colour (-1 when none does).
-    static int FirstColumnWith(const QImage& image, QRect area, const std::function<bool(QColor)>& match) {
+    static int FirstColumnWith(const QImage& image, QRect area, const std::function<bool(QColor)>& match)
+    {
         for (int x = area.left(); x <= area.right(); ++x) {
             for (int y = area.top(); y <= area.bottom(); ++y) {
                 if (match(image.pixelColor(x, y))) {
@@ -42,13 +45,15 @@ protected:
     CImageButton* button;
 };
 
-bool IsDark(QColor colour) {
+bool IsDark(QColor colour)
+{
     return colour.lightness() < 110;
 }
 
 } // namespace
 
-TEST(ImageButtonPlacementTest, FourAlignments) {
+TEST(ImageButtonPlacementTest, FourAlignments)
+{
     const QRect client(0, 0, 100, 30);
     const QSize image(16, 16);
     const QSize text(40, 14);
@@ -71,7 +76,8 @@ TEST(ImageButtonPlacementTest, FourAlignments) {
     }
 }
 
-TEST_F(ImageButtonTest, TextStartsAt26BesideA16PixelImage) {
+TEST_F(ImageButtonTest, TextStartsAt26BesideA16PixelImage)
+{
     button->SetImage(148, 0x0000FF);
     button->SetImageAlignment(CImageButton::ImageLeft);
     window.show();
@@ -95,7 +101,8 @@ TEST_F(ImageButtonTest, TextStartsAt26BesideA16PixelImage) {
     EXPECT_LE(firstText, 28);
 }
 
-TEST_F(ImageButtonTest, KeyColourBecomesFaceOrWhiteWhenDisabled) {
+TEST_F(ImageButtonTest, KeyColourBecomesFaceOrWhiteWhenDisabled)
+{
     button->SetImage(147, 0x000000);
     button->SetImageAlignment(CImageButton::ImageLeft);
     window.show();
@@ -111,7 +118,8 @@ TEST_F(ImageButtonTest, KeyColourBecomesFaceOrWhiteWhenDisabled) {
     EXPECT_GT(disabledCorner.lightness(), 200);
 }
 
-TEST_F(ImageButtonTest, HotTextIsBlueWithAWhiteShadow) {
+TEST_F(ImageButtonTest, HotTextIsBlueWithAWhiteShadow)
+{
     button->SetImage(148, 0x0000FF);
     button->SetImageAlignment(CImageButton::ImageLeft);
     window.show();
@@ -133,7 +141,8 @@ TEST_F(ImageButtonTest, HotTextIsBlueWithAWhiteShadow) {
     EXPECT_EQ(FirstColumnWith(Render(), textBand, isBlue), -1);
 }
 
-TEST_F(ImageButtonTest, OneClickPerClickAndTooltipFromTheStringTable) {
+TEST_F(ImageButtonTest, OneClickPerClickAndTooltipFromTheStringTable)
+{
     button->SetTooltip(14);
     EXPECT_EQ(button->toolTip(), u"Create a new community album!"_s);
     window.show();
@@ -147,7 +156,8 @@ TEST_F(ImageButtonTest, OneClickPerClickAndTooltipFromTheStringTable) {
     EXPECT_EQ(clicks.count(), 1);
 }
 
-TEST_F(ImageButtonTest, WithoutImageDrawsFrameAndText) {
+TEST_F(ImageButtonTest, WithoutImageDrawsFrameAndText)
+{
     button->SetImageAlignment(CImageButton::ImageLeft);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -20,7 +20,8 @@ namespace {
 
 class LoginDlgTest : public AlbrevoTest {
 protected:
-    void Enter(const QString& user, const QString& password, bool remember) {
+    void Enter(const QString& user, const QString& password, bool remember)
+    {
         script.Expect<CLoginDlg>([=](CLoginDlg& dialog) {
             Type(dialog.UserEdit(), user);
             Type(dialog.PasswordEdit(), password);
@@ -39,7 +40,8 @@ protected:
 
 } // namespace
 
-TEST_F(LoginDlgTest, WithoutRememberStoresNoPasswordButTheUser) {
+TEST_F(LoginDlgTest, WithoutRememberStoresNoPasswordButTheUser)
+{
     session.answers = {Answer::Accepted};
     Enter(u"demo"_s, u"Secret"_s, false);
     CLoginDlg login(session);
@@ -51,7 +53,8 @@ TEST_F(LoginDlgTest, WithoutRememberStoresNoPasswordButTheUser) {
     EXPECT_EQ(Settings().Read(settings::CommunitySavePass), 0);
 }
 
-TEST_F(LoginDlgTest, CancelAtTheFirstShowingRewritesPassAndSavePassFromTheStore) {
+TEST_F(LoginDlgTest, CancelAtTheFirstShowingRewritesPassAndSavePassFromTheStore)
+{
     struct Case {
         int savePass;
         QString passAfter;
@@ -79,7 +82,8 @@ TEST_F(LoginDlgTest, CancelAtTheFirstShowingRewritesPassAndSavePassFromTheStore)
     }
 }
 
-TEST_F(LoginDlgTest, RefusedLoginShowsTheDialogAgainAsItWasLeft) {
+TEST_F(LoginDlgTest, RefusedLoginShowsTheDialogAgainAsItWasLeft)
+{
     session.answers = {Answer::Refused, Answer::Accepted};
     Enter(u"demo"_s, u"wrong"_s, true);
     script.Expect<CLoginDlg>([](CLoginDlg& dialog) {
@@ -98,7 +102,8 @@ TEST_F(LoginDlgTest, RefusedLoginShowsTheDialogAgainAsItWasLeft) {
     EXPECT_EQ(Settings().Read(settings::CommunitySavePass), 1);
 }
 
-TEST_F(LoginDlgTest, RefusedThenCancelledKeepsTheUserButTakesTheLastPasswordChoice) {
+TEST_F(LoginDlgTest, RefusedThenCancelledKeepsTheUserButTakesTheLastPasswordChoice)
+{
     Settings().Write(settings::CommunityUser, u"old"_s);
     session.answers = {Answer::Refused};
     Enter(u"new"_s, u"typed"_s, true);
@@ -110,7 +115,8 @@ TEST_F(LoginDlgTest, RefusedThenCancelledKeepsTheUserButTakesTheLastPasswordChoi
     EXPECT_EQ(Stored(settings::CommunityPass), u"typed"_s);
 }
 
-TEST_F(LoginDlgTest, QuitInTheConnectionErrorEndsTheLogin) {
+TEST_F(LoginDlgTest, QuitInTheConnectionErrorEndsTheLogin)
+{
     session.answers = {Answer::Quit};
     Enter(u"demo"_s, u"demo"_s, true);
     CLoginDlg login(session);
@@ -119,7 +125,8 @@ TEST_F(LoginDlgTest, QuitInTheConnectionErrorEndsTheLogin) {
     EXPECT_EQ(Stored(settings::CommunityUser), QString());
 }
 
-TEST_F(LoginDlgTest, LinksLeadToPasswordAndSignUpPagesAndFieldsAreLimited) {
+TEST_F(LoginDlgTest, LinksLeadToPasswordAndSignUpPagesAndFieldsAreLimited)
+{
     SetServiceOverrides(QString(), u"http://127.0.0.1:8123"_s);
     CLoginDlg login(session);
     EXPECT_EQ(login.LostPasswordLink()->LinkTarget(), u"http://127.0.0.1:8123/go?password"_s);

@@ -24,7 +24,8 @@ namespace {
 class MainFrameStartTest : public AlbrevoTest {
 protected:
     // The frame as start-up makes it; the session stays reachable through it.
-    void Start(std::deque<Answer> answers) {
+    void Start(std::deque<Answer> answers)
+    {
         auto owned = std::make_unique<CScriptedSession>();
         owned->answers = std::move(answers);
         session = owned.get();
@@ -32,7 +33,8 @@ protected:
         frame->show();
     }
 
-    void ExpectIntro(bool checkSkip, bool ok) {
+    void ExpectIntro(bool checkSkip, bool ok)
+    {
         script.Expect<CIntroDlg>([=](CIntroDlg& intro) {
             if (checkSkip) {
                 Click(intro.SkipBox());
@@ -45,7 +47,8 @@ protected:
         });
     }
 
-    void ExpectLogin(bool ok) {
+    void ExpectLogin(bool ok)
+    {
         script.Expect<CLoginDlg>([=](CLoginDlg& login) {
             login.UserEdit()->setText(u"demo"_s);
             login.PasswordEdit()->setText(u"demo"_s);
@@ -62,7 +65,8 @@ protected:
 
 } // namespace
 
-TEST_F(MainFrameStartTest, FirstRunShowsIntroThenLoginAndSendsTheFirstInstallNotice) {
+TEST_F(MainFrameStartTest, FirstRunShowsIntroThenLoginAndSendsTheFirstInstallNotice)
+{
     ExpectIntro(true, true);
     ExpectLogin(true);
     Start({Answer::Accepted});
@@ -76,7 +80,8 @@ TEST_F(MainFrameStartTest, FirstRunShowsIntroThenLoginAndSendsTheFirstInstallNot
     EXPECT_TRUE(frame->isVisible());
 }
 
-TEST_F(MainFrameStartTest, SkipIntro2GoesStraightToLoginAndLaterRunsSendNoNotice) {
+TEST_F(MainFrameStartTest, SkipIntro2GoesStraightToLoginAndLaterRunsSendNoNotice)
+{
     Settings().Write(settings::SkipIntro, 1);
     Settings().Write(settings::FirstRun, 1);
     ExpectLogin(true);
@@ -88,7 +93,8 @@ TEST_F(MainFrameStartTest, SkipIntro2GoesStraightToLoginAndLaterRunsSendNoNotice
     EXPECT_EQ(Settings().Read(settings::SkipIntro), 1);
 }
 
-TEST_F(MainFrameStartTest, IntroClosedWithoutOkIsShownNextTime) {
+TEST_F(MainFrameStartTest, IntroClosedWithoutOkIsShownNextTime)
+{
     ExpectIntro(true, false);
     ExpectLogin(true);
     Start({Answer::Accepted});
@@ -97,7 +103,8 @@ TEST_F(MainFrameStartTest, IntroClosedWithoutOkIsShownNextTime) {
     EXPECT_EQ(Settings().Read(settings::SkipIntro), 0);
 }
 
-TEST_F(MainFrameStartTest, CancelledLoginClosesTheProgram) {
+TEST_F(MainFrameStartTest, CancelledLoginClosesTheProgram)
+{
     Settings().Write(settings::SkipIntro, 1);
     ExpectLogin(false);
     Start({});

@@ -9,20 +9,24 @@
 #include <QTest>
 #include <QTimer>
 
-CModalScript::CModalScript() {
+CModalScript::CModalScript()
+{
     qApp->installEventFilter(this);
 }
 
-CModalScript::~CModalScript() {
+CModalScript::~CModalScript()
+{
     qApp->removeEventFilter(this);
     EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " scripted dialog(s) never appeared";
 }
 
-void CModalScript::Then(Step step) {
+void CModalScript::Then(Step step)
+{
     m_steps.push_back(std::move(step));
 }
 
-bool CModalScript::eventFilter(QObject* watched, QEvent* event) {
+bool CModalScript::eventFilter(QObject* watched, QEvent* event)
+{
     if (event->type() != QEvent::Show) {
         return false;
     }
@@ -53,19 +57,22 @@ bool CModalScript::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void CModalScript::Unexpected(QDialog& dialog, const char* wanted) {
+void CModalScript::Unexpected(QDialog& dialog, const char* wanted)
+{
     ADD_FAILURE() << "expected a " << wanted << ", got \"" << dialog.windowTitle().toStdString() << "\" ("
                   << dialog.metaObject()->className() << ")";
     dialog.reject();
 }
 
-void Click(QAbstractButton* button) {
+void Click(QAbstractButton* button)
+{
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->text().toStdString();
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-void Type(QLineEdit* edit, const QString& text) {
+void Type(QLineEdit* edit, const QString& text)
+{
     ASSERT_NE(edit, nullptr);
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);

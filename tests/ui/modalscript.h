@@ -21,7 +21,8 @@ public:
     void Then(Step step);
     // The next dialog, which must be of this class.
     template <class Dialog>
-    void Expect(std::function<void(Dialog&)> step) {
+    void Expect(std::function<void(Dialog&)> step)
+    {
         Then([step = std::move(step)](QDialog& dialog) {
             if (auto* typed = qobject_cast<Dialog*>(&dialog)) {
                 step(*typed);

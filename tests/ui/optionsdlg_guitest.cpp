@@ -21,7 +21,8 @@ namespace {
 class OptionsDlgTest : public AlbrevoTest {
 protected:
     // Opens the dialog, lets the step work in it, and returns the result.
-    int Run(const std::function<void(COptionsDlg&)>& step) {
+    int Run(const std::function<void(COptionsDlg&)>& step)
+    {
         COptionsDlg dialog;
         script.Expect<COptionsDlg>(step);
         return dialog.exec();
@@ -33,7 +34,8 @@ protected:
 
 } // namespace
 
-TEST(CleanProxyServerTest, LowerCaseWithoutSchemeAndWww) {
+TEST(CleanProxyServerTest, LowerCaseWithoutSchemeAndWww)
+{
     EXPECT_EQ(CleanProxyServer(u"HTTP://WWW.Proxy.Example.COM"_s), u"proxy.example.com"_s);
     EXPECT_EQ(CleanProxyServer(u"Cache.ISP.net"_s), u"cache.isp.net"_s);
     EXPECT_EQ(CleanProxyServer(u"www.proxy.example"_s), u"proxy.example"_s);
@@ -41,7 +43,8 @@ TEST(CleanProxyServerTest, LowerCaseWithoutSchemeAndWww) {
     EXPECT_EQ(CleanProxyServer(QString()), QString());
 }
 
-TEST_F(OptionsDlgTest, OpensWithTheStoredSettingsOrTheirDefaults) {
+TEST_F(OptionsDlgTest, OpensWithTheStoredSettingsOrTheirDefaults)
+{
     Run([](COptionsDlg& dialog) {
         EXPECT_EQ(dialog.ServerEdit()->text(), QString());
         EXPECT_EQ(dialog.PortEdit()->text(), u"80"_s);
@@ -77,7 +80,8 @@ TEST_F(OptionsDlgTest, OpensWithTheStoredSettingsOrTheirDefaults) {
     EXPECT_EQ(Settings().Read(settings::ProxyPort), u"3128"_s);
 }
 
-TEST_F(OptionsDlgTest, OkStoresTheCleanedServer) {
+TEST_F(OptionsDlgTest, OkStoresTheCleanedServer)
+{
     const int result = Run([](COptionsDlg& dialog) {
         Click(dialog.UseProxyBox());
         Type(dialog.ServerEdit(), u"HTTP://WWW.Proxy.Example.COM"_s);
@@ -93,7 +97,8 @@ TEST_F(OptionsDlgTest, OkStoresTheCleanedServer) {
     EXPECT_TRUE(seam.shown.empty());
 }
 
-TEST_F(OptionsDlgTest, ProxyOnNeedsServerAndPort) {
+TEST_F(OptionsDlgTest, ProxyOnNeedsServerAndPort)
+{
     for (const bool emptyServer : {true, false}) {
         SCOPED_TRACE(emptyServer ? "empty server" : "empty port");
         seam.shown.clear();
@@ -115,7 +120,8 @@ TEST_F(OptionsDlgTest, ProxyOnNeedsServerAndPort) {
     }
 }
 
-TEST_F(OptionsDlgTest, ProxyOffAcceptsEmptyFields) {
+TEST_F(OptionsDlgTest, ProxyOffAcceptsEmptyFields)
+{
     Settings().Write(settings::ProxyUse, 1);
     Settings().Write(settings::ProxyServer, u"old.proxy"_s);
     const int result = Run([](COptionsDlg& dialog) {
@@ -132,7 +138,8 @@ TEST_F(OptionsDlgTest, ProxyOffAcceptsEmptyFields) {
     EXPECT_TRUE(seam.shown.empty());
 }
 
-TEST_F(OptionsDlgTest, DeleteCachedFilesEmptiesTheCacheAndStaysOpen) {
+TEST_F(OptionsDlgTest, DeleteCachedFilesEmptiesTheCacheAndStaysOpen)
+{
     ASSERT_TRUE(NetCache().Store(u"pictures.velmora.example/t/1.jpg"_s, QByteArray("jpeg bytes"), 60));
     const QString file = NetCache().Entries().begin()->second.filePath;
     ASSERT_TRUE(QFile::exists(file));

@@ -15,7 +15,8 @@ namespace {
 
 class ProgressDlgTest : public AlbrevoTest {
 protected:
-    ProgressDlgTest() {
+    ProgressDlgTest()
+    {
         owner.resize(400, 300);
         owner.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&owner));
@@ -26,7 +27,8 @@ protected:
 
 } // namespace
 
-TEST_F(ProgressDlgTest, DisablesItsOwnerWhileShown) {
+TEST_F(ProgressDlgTest, DisablesItsOwnerWhileShown)
+{
     auto* child = new QPushButton(u"inside"_s, &owner);
     {
         CProgressDlg progress(ids::Finished);
@@ -54,7 +56,8 @@ TEST_F(ProgressDlgTest, DisablesItsOwnerWhileShown) {
     EXPECT_TRUE(owner.isEnabled());
 }
 
-TEST_F(ProgressDlgTest, CancelIsSeenOnce) {
+TEST_F(ProgressDlgTest, CancelIsSeenOnce)
+{
     CProgressDlg progress;
     ASSERT_TRUE(progress.Create(&owner));
     EXPECT_FALSE(progress.CheckCancelled());
@@ -71,7 +74,8 @@ TEST_F(ProgressDlgTest, CancelIsSeenOnce) {
     EXPECT_FALSE(progress.CheckCancelled());
 }
 
-TEST_F(ProgressDlgTest, PositionAndChecksHandleTheWaitingEvents) {
+TEST_F(ProgressDlgTest, PositionAndChecksHandleTheWaitingEvents)
+{
     CProgressDlg progress;
     ASSERT_TRUE(progress.Create(&owner));
     progress.SetRange(0, 200);
@@ -92,7 +96,8 @@ TEST_F(ProgressDlgTest, PositionAndChecksHandleTheWaitingEvents) {
     EXPECT_EQ(ran, 2);
 }
 
-TEST_F(ProgressDlgTest, ImageProgressMovesTheBarAndNeverStops) {
+TEST_F(ProgressDlgTest, ImageProgressMovesTheBarAndNeverStops)
+{
     CProgressDlg progress;
     ASSERT_TRUE(progress.Create(&owner));
     for (int percent : {0, 37, 100}) {

@@ -15,10 +15,12 @@ class CScriptedSession : public CLoginSession {
 public:
     enum class Answer { Accepted, Refused, Quit };
 
-    void SetCredentials(const QString& user, const QString& password) override {
+    void SetCredentials(const QString& user, const QString& password) override
+    {
         credentials.append({user, password});
     }
-    bool Login(bool& loggedIn) override {
+    bool Login(bool& loggedIn) override
+    {
         loggedIn = false;
         if (answers.empty()) {
             ADD_FAILURE() << "a login nobody scripted";

@@ -24,14 +24,16 @@ protected:
     CModalScript script;
 };
 
-int QuickNoteHidden(int number) {
+int QuickNoteHidden(int number)
+{
     return Settings().ReadInt(QString::fromUtf16(settings::QuickNotesSection),
                               settings::QuickNoteValue(number), 0);
 }
 
 } // namespace
 
-TEST_F(SmallDialogsTest, ConnectionErrorHasThreeResults) {
+TEST_F(SmallDialogsTest, ConnectionErrorHasThreeResults)
+{
     using Choice = CUserInteraction::ConnectionChoice;
     struct Case {
         std::function<QPushButton*(CConnectionErrorDlg&)> button;
@@ -60,7 +62,8 @@ TEST_F(SmallDialogsTest, ConnectionErrorHasThreeResults) {
     EXPECT_EQ(CConnectionErrorDlg::ChoiceOf(dialog.exec()), CUserInteraction::ConnectionChoice::Quit);
 }
 
-TEST_F(SmallDialogsTest, MessageDialogShowsTextAndLinkAndGrowsForLongTexts) {
+TEST_F(SmallDialogsTest, MessageDialogShowsTextAndLinkAndGrowsForLongTexts)
+{
     CMessageDlg shortMessage(u"Welcome back!"_s, u"See what is new"_s, u"http://www.velmora.example/new"_s);
     script.Expect<CMessageDlg>([](CMessageDlg& shown) {
         EXPECT_EQ(shown.windowTitle(), u"Message"_s);
@@ -85,14 +88,16 @@ TEST_F(SmallDialogsTest, MessageDialogShowsTextAndLinkAndGrowsForLongTexts) {
     EXPECT_LE(longMessage.DoneButton()->geometry().bottom(), longMessage.height());
 }
 
-TEST_F(SmallDialogsTest, HiddenQuickNoteReturnsOkWithoutAWindow) {
+TEST_F(SmallDialogsTest, HiddenQuickNoteReturnsOkWithoutAWindow)
+{
     Settings().WriteInt(u"QuickNotesToHide"_s, u"Hide_Quicknote_108"_s, 1);
     CQuickNoteDlg note(u"Move photo #1?"_s, 108, false);
     EXPECT_EQ(note.ShowQuickNote(), QDialog::Accepted);
     EXPECT_TRUE(script.shown.isEmpty());
 }
 
-TEST_F(SmallDialogsTest, QuickNoteIsHiddenOnlyByOkWithTheBoxChecked) {
+TEST_F(SmallDialogsTest, QuickNoteIsHiddenOnlyByOkWithTheBoxChecked)
+{
     struct Case {
         bool check;
         bool ok;
@@ -114,7 +119,8 @@ TEST_F(SmallDialogsTest, QuickNoteIsHiddenOnlyByOkWithTheBoxChecked) {
     }
 }
 
-TEST_F(SmallDialogsTest, QuickNoteWithoutTextShowsItsNumbersString) {
+TEST_F(SmallDialogsTest, QuickNoteWithoutTextShowsItsNumbersString)
+{
     CQuickNoteDlg note(QString(), 108, true);
     EXPECT_EQ(note.NoteText(), u"Move photo"_s);
     script.Expect<CQuickNoteDlg>([](CQuickNoteDlg& shown) {
@@ -130,7 +136,8 @@ TEST_F(SmallDialogsTest, QuickNoteWithoutTextShowsItsNumbersString) {
     EXPECT_EQ(QuickNoteHidden(108), 0);
 }
 
-TEST_F(SmallDialogsTest, AboutShowsBuildAndLinksToTheWebSite) {
+TEST_F(SmallDialogsTest, AboutShowsBuildAndLinksToTheWebSite)
+{
     SetServiceOverrides(QString(), u"http://127.0.0.1:8123"_s);
     CAboutDlg about;
     EXPECT_EQ(about.BuildText()->text(), u"Built on 8/28/2002, version 1.0.0.3895"_s);

@@ -26,7 +26,8 @@ namespace {
 
 class UiUserInteractionTest : public AlbrevoTest {
 protected:
-    UiUserInteractionTest() {
+    UiUserInteractionTest()
+    {
         m_previous = SetUserInteraction(&seam);
         mainWindow.resize(500, 400);
         mainWindow.show();
@@ -57,7 +58,8 @@ protected:
 
 } // namespace
 
-TEST_F(UiUserInteractionTest, MessageBoxesCarryTheApplicationNameAndTheirIcon) {
+TEST_F(UiUserInteractionTest, MessageBoxesCarryTheApplicationNameAndTheirIcon)
+{
     struct Case {
         Icon icon;
         QMessageBox::Icon shown;
@@ -82,7 +84,8 @@ TEST_F(UiUserInteractionTest, MessageBoxesCarryTheApplicationNameAndTheirIcon) {
     }
 }
 
-TEST_F(UiUserInteractionTest, YesNoKeepsItsDefaultAndAnswers) {
+TEST_F(UiUserInteractionTest, YesNoKeepsItsDefaultAndAnswers)
+{
     script.Expect<QMessageBox>([](QMessageBox& box) {
         EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No));
         QTest::keyClick(&box, Qt::Key_Return);
@@ -104,7 +107,8 @@ TEST_F(UiUserInteractionTest, YesNoKeepsItsDefaultAndAnswers) {
               Answer::Cancel);
 }
 
-TEST_F(UiUserInteractionTest, DialogsOfTheSeam) {
+TEST_F(UiUserInteractionTest, DialogsOfTheSeam)
+{
     script.Expect<CConnectionErrorDlg>(
         [](CConnectionErrorDlg& dialog) { Click(dialog.ProxySettingsButton()); });
     EXPECT_EQ(seam.AskConnectionError(), CUserInteraction::ConnectionChoice::ProxySettings);
@@ -122,7 +126,8 @@ TEST_F(UiUserInteractionTest, DialogsOfTheSeam) {
     seam.ShowLinkMessage(u"News"_s, u"Read more"_s, u"http://www.velmora.example/news"_s);
 }
 
-TEST_F(UiUserInteractionTest, ProgressWindowDisablesTheMainWindowForItsLifetime) {
+TEST_F(UiUserInteractionTest, ProgressWindowDisablesTheMainWindowForItsLifetime)
+{
     auto window = seam.OpenProgressWindow(u"Uploading Data"_s);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(mainWindow.isEnabled());
@@ -139,7 +144,8 @@ TEST_F(UiUserInteractionTest, ProgressWindowDisablesTheMainWindowForItsLifetime)
     EXPECT_TRUE(mainWindow.isEnabled());
 }
 
-TEST_F(UiUserInteractionTest, RepaintWhileWaitingPaintsAndRunsNothingElse) {
+TEST_F(UiUserInteractionTest, RepaintWhileWaitingPaintsAndRunsNothingElse)
+{
     auto* painted = new CCountingWidget(&mainWindow);
     painted->setGeometry(10, 10, 100, 100);
     painted->show();
@@ -164,18 +170,22 @@ TEST_F(UiUserInteractionTest, RepaintWhileWaitingPaintsAndRunsNothingElse) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan && queuedRan && painted->keys == 1; }, 5000));
 }
 
-TEST_F(UiUserInteractionTest, CloseRequestIsQueued) {
+TEST_F(UiUserInteractionTest, CloseRequestIsQueued)
+{
     seam.RequestCloseMainWindow();
     EXPECT_TRUE(mainWindow.isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !mainWindow.isVisible(); }, 5000));
 }
 
-TEST_F(UiUserInteractionTest, WaitCursorNests) {
+TEST_F(UiUserInteractionTest, WaitCursorNests)
+{
     {
         CWaitCursor outer;
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-        { CWaitCursor inner; }
+        {
+            CWaitCursor inner;
+        }
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }

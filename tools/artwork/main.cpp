@@ -52,7 +52,8 @@ int g_failures = 0;
 
 using Draw = std::function<void(QPainter&)>;
 
-QImage Paint(int width, int height, QColor background, const Draw& draw) {
+QImage Paint(int width, int height, QColor background, const Draw& draw)
+{
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(background);
     QPainter painter(&image);
@@ -63,7 +64,8 @@ QImage Paint(int width, int height, QColor background, const Draw& draw) {
     return image;
 }
 
-void Replace(QImage& image, QColor from, QColor to) {
+void Replace(QImage& image, QColor from, QColor to)
+{
     const QRgb a = from.rgb();
     const QRgb b = to.rgb();
     for (int y = 0; y < image.height(); ++y) {
@@ -77,7 +79,8 @@ void Replace(QImage& image, QColor from, QColor to) {
 }
 
 // Counts the pixels of a colour.
-int Count(const QImage& image, QColor colour) {
+int Count(const QImage& image, QColor colour)
+{
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -88,7 +91,8 @@ int Count(const QImage& image, QColor colour) {
     return count;
 }
 
-void Save(const QImage& image, const QString& name) {
+void Save(const QImage& image, const QString& name)
+{
     const QString path = g_out + u"/bitmaps/"_s + name;
     if (!image.save(path, "BMP")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -98,7 +102,8 @@ void Save(const QImage& image, const QString& name) {
 
 // A picture shown with its key colour replaced: drawn on the face colour, whose pixels then become the
 // key. A key colour inside the drawing would turn into holes, so it is refused.
-void SaveKeyed(const QString& name, QSize size, QColor key, const Draw& draw) {
+void SaveKeyed(const QString& name, QSize size, QColor key, const Draw& draw)
+{
     QImage image = Paint(size.width(), size.height(), kFace, draw);
     if (key != kFace && Count(image, key) != 0) {
         std::fprintf(stderr, "%s uses its own key colour\n", qPrintable(name));
@@ -108,7 +113,8 @@ void SaveKeyed(const QString& name, QSize size, QColor key, const Draw& draw) {
     Save(image, name);
 }
 
-QFont Font(int pixelSize, int weight = QFont::Normal) {
+QFont Font(int pixelSize, int weight = QFont::Normal)
+{
     QFont font(u"Liberation Sans"_s);
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
@@ -116,19 +122,22 @@ QFont Font(int pixelSize, int weight = QFont::Normal) {
     return font;
 }
 
-QPen Pen(QColor colour, qreal width) {
+QPen Pen(QColor colour, qreal width)
+{
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
 // --- button images (16 x 16) ---
 
-void DrawDelete(QPainter& p) {
+void DrawDelete(QPainter& p)
+{
     p.setPen(Pen(kRedInk, 3.2));
     p.drawLine(QPointF(4, 4), QPointF(12, 12));
     p.drawLine(QPointF(12, 4), QPointF(4, 12));
 }
 
-void DrawCreate(QPainter& p) {
+void DrawCreate(QPainter& p)
+{
     p.setPen(Qt::NoPen);
     p.setBrush(kGreen);
     p.drawEllipse(QRectF(1, 1, 14, 14));
@@ -137,7 +146,8 @@ void DrawCreate(QPainter& p) {
     p.drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
 }
 
-void DrawEdit(QPainter& p) {
+void DrawEdit(QPainter& p)
+{
     p.translate(8, 8);
     p.rotate(45);
     p.setPen(Pen(kSlate, 1));
@@ -157,7 +167,8 @@ void DrawEdit(QPainter& p) {
     p.drawEllipse(QPointF(0, 6.4), 0.9, 0.9);
 }
 
-void DrawEnvelope(QPainter& p, QRectF box, QColor body) {
+void DrawEnvelope(QPainter& p, QRectF box, QColor body)
+{
     p.setPen(Pen(kSlate, 1));
     p.setBrush(body);
     p.drawRect(box);
@@ -165,14 +176,16 @@ void DrawEnvelope(QPainter& p, QRectF box, QColor body) {
     p.drawLine(box.topRight(), QPointF(box.center().x(), box.center().y() + 1));
 }
 
-void DrawECard(QPainter& p) {
+void DrawECard(QPainter& p)
+{
     DrawEnvelope(p, QRectF(1.5, 3.5, 13, 9), kPaper);
     p.setPen(Qt::NoPen);
     p.setBrush(kRedInk);
     p.drawRect(QRectF(10.5, 5, 3, 3));
 }
 
-void DrawInvite(QPainter& p) {
+void DrawInvite(QPainter& p)
+{
     DrawEnvelope(p, QRectF(0.5, 4.5, 12, 8.5), kPaper);
     p.setPen(Qt::NoPen);
     p.setBrush(kGreen);
@@ -182,7 +195,8 @@ void DrawInvite(QPainter& p) {
     p.drawLine(QPointF(10, 4), QPointF(14, 4));
 }
 
-void DrawGear(QPainter& p) {
+void DrawGear(QPainter& p)
+{
     p.translate(8, 8);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(93, 109, 126));
@@ -197,7 +211,8 @@ void DrawGear(QPainter& p) {
     p.drawEllipse(QPointF(0, 0), 2.2, 2.2);
 }
 
-void DrawGlobe(QPainter& p) {
+void DrawGlobe(QPainter& p)
+{
     p.setPen(Pen(kDeepBlue, 1));
     p.setBrush(kBlue);
     p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
@@ -210,7 +225,8 @@ void DrawGlobe(QPainter& p) {
     p.drawLine(QPointF(3.2, 11.2), QPointF(12.8, 11.2));
 }
 
-void DrawPrinter(QPainter& p) {
+void DrawPrinter(QPainter& p)
+{
     p.setPen(Pen(kSlate, 1));
     p.setBrush(kPaper.darker(103));
     p.drawRect(QRectF(4.5, 1.5, 7, 5));
@@ -227,7 +243,8 @@ void DrawPrinter(QPainter& p) {
     p.drawEllipse(QPointF(12.5, 7.5), 0.8, 0.8);
 }
 
-void DrawPerson(QPainter& p, QPointF at, qreal scale, QColor colour) {
+void DrawPerson(QPainter& p, QPointF at, qreal scale, QColor colour)
+{
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawEllipse(QPointF(at.x(), at.y() - 3.2 * scale), 2.6 * scale, 2.6 * scale);
@@ -239,7 +256,8 @@ void DrawPerson(QPainter& p, QPointF at, qreal scale, QColor colour) {
     p.drawPath(body);
 }
 
-void DrawStar(QPainter& p, QPointF centre, qreal radius, QColor colour) {
+void DrawStar(QPainter& p, QPointF centre, qreal radius, QColor colour)
+{
     QPainterPath star;
     for (int i = 0; i < 10; ++i) {
         const qreal r = (i % 2 == 0) ? radius : radius * 0.45;
@@ -257,12 +275,14 @@ void DrawStar(QPainter& p, QPointF centre, qreal radius, QColor colour) {
     p.drawPath(star);
 }
 
-void DrawFavorites(QPainter& p) {
+void DrawFavorites(QPainter& p)
+{
     DrawPerson(p, QPointF(6.5, 9.5), 1.15, kBlue);
     DrawStar(p, QPointF(12, 4.5), 4, kYellow);
 }
 
-void DrawBackup(QPainter& p) {
+void DrawBackup(QPainter& p)
+{
     p.setPen(Pen(kSlate, 1));
     p.setBrush(QColor(170, 180, 190));
     p.drawRoundedRect(QRectF(1.5, 10.5, 13, 4), 1, 1);
@@ -284,7 +304,8 @@ void DrawBackup(QPainter& p) {
 
 // --- tree images (16 x 16, shown with black as their mask colour on the tree's white) ---
 
-void DrawAlbumBook(QPainter& p) {
+void DrawAlbumBook(QPainter& p)
+{
     p.setPen(Pen(kDeepBlue, 1));
     p.setBrush(kBlue);
     p.drawRoundedRect(QRectF(2.5, 1.5, 11, 13), 1.2, 1.2);
@@ -300,7 +321,8 @@ void DrawAlbumBook(QPainter& p) {
 }
 
 // A tree image drawn on the tree's white, whose white then becomes the black mask. No black inside.
-void SaveTreeImage(const QString& name, const Draw& draw) {
+void SaveTreeImage(const QString& name, const Draw& draw)
+{
     QImage image = Paint(16, 16, kKeyWhite, draw);
     if (Count(image, kKeyBlack) != 0) {
         std::fprintf(stderr, "%s uses its mask colour\n", qPrintable(name));
@@ -312,7 +334,8 @@ void SaveTreeImage(const QString& name, const Draw& draw) {
 
 // --- thumbnail cell backgrounds (126 x 116, red shows the button face) ---
 
-void DrawCell(QPainter& p, bool selected) {
+void DrawCell(QPainter& p, bool selected)
+{
     const QColor panel = selected ? kBlue : kPaper;
     const QColor border = selected ? kDeepBlue : QColor(200, 205, 210);
     const QColor well = selected ? QColor(36, 91, 176) : QColor(226, 230, 234);
@@ -326,7 +349,8 @@ void DrawCell(QPainter& p, bool selected) {
 
 // --- placeholders of the photo pane (240 x 180, shown on the pane's black) ---
 
-void DrawPlaceholder(QPainter& p, const QString& line1, const QString& line2, bool album) {
+void DrawPlaceholder(QPainter& p, const QString& line1, const QString& line2, bool album)
+{
     p.fillRect(QRect(0, 0, 240, 180), QColor(34, 38, 43));
     p.setPen(QPen(QColor(70, 76, 84), 1.5, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
@@ -365,7 +389,8 @@ void DrawPlaceholder(QPainter& p, const QString& line1, const QString& line2, bo
 
 // --- pictures of the add-photos file dialog (120 x 90) ---
 
-void DrawPreviewPicture(QPainter& p, bool multiple) {
+void DrawPreviewPicture(QPainter& p, bool multiple)
+{
     p.fillRect(QRect(0, 0, 120, 90), kPaper);
     p.setPen(QPen(QColor(200, 205, 210), 1));
     p.setBrush(Qt::NoBrush);
@@ -392,7 +417,8 @@ void DrawPreviewPicture(QPainter& p, bool multiple) {
     p.drawText(QRect(0, 66, 120, 16), Qt::AlignCenter, multiple ? u"selected"_s : u"(No Selection)"_s);
 }
 
-void DrawTip(QPainter& p) {
+void DrawTip(QPainter& p)
+{
     p.setPen(Qt::NoPen);
     p.setBrush(kYellow);
     p.drawRoundedRect(QRectF(0.5, 0.5, 21, 12), 3, 3);
@@ -403,7 +429,8 @@ void DrawTip(QPainter& p) {
 
 // --- the logo (72 x 21, 8 bits per pixel, light green shows the button face) ---
 
-void DrawLogo(QPainter& p) {
+void DrawLogo(QPainter& p)
+{
     p.setPen(Qt::NoPen);
     p.setBrush(kBlue);
     p.drawEllipse(QRectF(1, 3, 15, 15));
@@ -416,7 +443,8 @@ void DrawLogo(QPainter& p) {
     p.drawText(QRect(19, 0, 53, 21), Qt::AlignLeft | Qt::AlignVCenter, u"velmora"_s);
 }
 
-QImage ToIndexed8(const QImage& image) {
+QImage ToIndexed8(const QImage& image)
+{
     QList<QRgb> table;
     QHash<QRgb, int> index;
     QImage indexed(image.size(), QImage::Format_Indexed8);
@@ -444,7 +472,8 @@ QImage ToIndexed8(const QImage& image) {
 
 // A feature line: a coloured tile with a white glyph, a title and one line of text.
 void DrawFeature(QPainter& p, int y, QColor colour, const QString& title, const QString& text,
-                 const Draw& glyph) {
+                 const Draw& glyph)
+{
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawRoundedRect(QRectF(34, y, 36, 36), 8, 8);
@@ -460,7 +489,8 @@ void DrawFeature(QPainter& p, int y, QColor colour, const QString& title, const 
     p.drawText(QRect(84, y + 18, 330, 18), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
-void GlyphAlbum(QPainter& p) {
+void GlyphAlbum(QPainter& p)
+{
     p.setPen(Pen(kPaper, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(-8, -10, 16, 20), 2, 2);
@@ -470,13 +500,15 @@ void GlyphAlbum(QPainter& p) {
     p.drawRect(QRectF(-1, -5, 6, 5));
 }
 
-void GlyphAdd(QPainter& p) {
+void GlyphAdd(QPainter& p)
+{
     p.setPen(Pen(kPaper, 3));
     p.drawLine(QPointF(0, -8), QPointF(0, 8));
     p.drawLine(QPointF(-8, 0), QPointF(8, 0));
 }
 
-void GlyphBackup(QPainter& p) {
+void GlyphBackup(QPainter& p)
+{
     p.setPen(Pen(kPaper, 2.6));
     p.drawLine(QPointF(0, -10), QPointF(0, 3));
     p.drawLine(QPointF(-5, -2), QPointF(0, 3));
@@ -486,7 +518,8 @@ void GlyphBackup(QPainter& p) {
     p.drawRoundedRect(QRectF(-9, 6, 18, 5), 1.5, 1.5);
 }
 
-void DrawIntro(QPainter& p) {
+void DrawIntro(QPainter& p)
+{
     QLinearGradient header(0, 0, 440, 96);
     header.setColorAt(0, kDeepBlue);
     header.setColorAt(1, kBlue);
@@ -525,7 +558,8 @@ void DrawIntro(QPainter& p) {
 
 // --- the busy animation: eight dots, a highlight running along them ---
 
-void DrawBusyFrame(QPainter& p, int frame, int frames) {
+void DrawBusyFrame(QPainter& p, int frame, int frames)
+{
     const int dots = 8;
     const qreal head = qreal(frame) * (dots + 3) / frames - 1.5;
     for (int i = 0; i < dots; ++i) {
@@ -542,7 +576,8 @@ void DrawBusyFrame(QPainter& p, int frame, int frames) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QGuiApplication application(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: make-artwork <resources folder> <frames folder>\n");

@@ -1,0 +1,130 @@
+#include "community.h"
+
+#include "app/helpers.h"
+#include "app/serviceaddress.h"
+#include "app/stringtable.h"
+#include "app/userinteraction.h"
+#include "net/blockinghttpconnection.h"
+#include "platform/codepage.h"
+
+using namespace Qt::StringLiterals;
+
+CCommunity::CCommunity() = default;
+
+CCommunity::~CCommunity() = default;
+
+QString CCommunity::CommandEndpoint()
+{
+    return u"http://"_s + ServiceHost() + u"/client/kv1.fcgi"_s;
+}
+
+QString CCommunity::UploadEndpoint()
+{
+    return u"http://"_s + ServiceHost() + u"/client/clientUpload.cgi"_s;
+}
+
+void CCommunity::SetCredentials(const QString& userName, const QString& password)
+{
+    m_passwordHash = ::PasswordHash(password);
+    m_userName = userName;
+    m_loggedIn = false;
+}
+
+QString CCommunity::BuildCommandUrl(const QString& command, const QString& parameters) const
+{
+    QString url = CommandEndpoint() + u"?v="_s + QString::fromUtf16(kProtocolVersion) + u"&u="_s + m_userName +
+                  u"&p="_s + m_passwordHash + u"&a="_s + command + u"&c="_s + ClientBuild();
+    if (!parameters.isEmpty()) {
+        url += u'&' + parameters;
+    }
+    return url;
+}
+
+void CCommunity::PreparePost(const QString& command, CHttpConnection& connection, const QString& label) const
+{
+    const QString endpoint = command == u"addPhoto"_s ? UploadEndpoint() : CommandEndpoint();
+    connection.Prepare(CHttpConnection::kPost, endpoint, label, 0, m_notify, -1);
+    connection.SetFormField(u"v"_s, QString::fromUtf16(kProtocolVersion));
+    connection.SetFormField(u"u"_s, m_userName);
+    connection.SetFormField(u"p"_s, m_passwordHash);
+    connection.SetFormField(u"a"_s, command);
+    connection.SetFormField(u"c"_s, ClientBuild());
+}
+
+bool CCommunity::SendRequest(CHttpConnection& connection, bool showProgressWindow, bool showUploadProgress)
+{
+    for (;;) {
+        if (connection.Cancelled()) {
+            return true;
+        }
+        QString proxyHost;
+        int proxyPort = 0;
+        const bool useProxy = ReadProxySettings(proxyHost, proxyPort);
+        if (connection.Request(useProxy, proxyHost, proxyPort, showProgressWindow, showUploadProgress) ||
+            connection.Cancelled()) {
+            return true;
+        }
+        switch (UserInteraction().AskConnectionError()) {
+        case CUserInteraction::ConnectionChoice::Quit:
+            UserInteraction().RequestCloseMainWindow();
+            return false;
+        case CUserInteraction::ConnectionChoice::ProxySettings:
+            UserInteraction().EditProxySettings();
+            break;
+        case CUserInteraction::ConnectionChoice::TryAgain:
+            break;
+        }
+        connection.Reset();
+    }
+}
+
+bool CCommunity::ParseResponse(const CHttpConnection& connection, ResponseMap& map, bool showErrors)
+{
+    const bool success = ParseAnswer(connection.ResponseBody(), connection.Cancelled(), map);
+    if (!success && showErrors) {
+        ReportError(map);
+    }
+    return success;
+}
+
+void CCommunity::ReportError(const ResponseMap& map)
+{
+    QString text;
+    if (map.contains(answerkeys::Error)) {
+        text = map.value(answerkeys::Error);
+    } else {
+        text = u"Unknown response: "_s + map.value(answerkeys::EntireSource, u"unknown"_s);
+    }
+    const QString linkTarget = map.value(answerkeys::Url);
+    if (!linkTarget.isEmpty()) {
+        UserInteraction().ShowLinkMessage(text, map.value(answerkeys::UrlMessage), linkTarget);
+        return;
+    }
+    UserInteraction().ShowMessage(text, CUserInteraction::Icon::Exclamation);
+    // Whatever went wrong, the member may be offline or behind a proxy: offer the way out.
+    switch (UserInteraction().AskConnectionError()) {
+    case CUserInteraction::ConnectionChoice::Quit:
+        UserInteraction().RequestCloseMainWindow();
+        break;
+    case CUserInteraction::ConnectionChoice::ProxySettings:
+        UserInteraction().EditProxySettings();
+        break;
+    case CUserInteraction::ConnectionChoice::TryAgain:
+        break;
+    }
+}
+
+bool CCommunity::RunGet(const QString& command, const QString& parameters, const QString& label, int cacheDays,
+                        ResponseMap& map, bool& success)
+{
+    CBlockingHttpConnection connection;
+    connection.Prepare(CHttpConnection::kGet, BuildCommandUrl(command, parameters), label, cacheDays, m_notify, -1);
+    return RunPrepared(connection, map, success, false);
+}
+
+bool CCommunity::RunPrepared(CHttpConnection& connection, ResponseMap& map, bool& success, bool showUploadProgress)
+{
+    const bool sent = SendRequest(connection, false, showUploadProgress);
+    success = sent && ParseResponse(connection, map, false);
+    return sent;
+}

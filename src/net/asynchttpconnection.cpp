@@ -1,0 +1,168 @@
+#include "asynchttpconnection.h"
+
+#include <algorithm>
+
+#include <QNetworkProxy>
+#include <QTcpSocket>
+
+using namespace Qt::StringLiterals;
+
+CAsyncHttpConnection::CAsyncHttpConnection(QObject* parent) : CHttpConnection(parent)
+{
+    m_idle.setSingleShot(true);
+    connect(&m_idle, &QTimer::timeout, this, [this] { Finish(false); });
+}
+
+CAsyncHttpConnection::~CAsyncHttpConnection()
+{
+    DropSocket();
+}
+
+void CAsyncHttpConnection::Report()
+{
+    // Posted: the receivers run once the current event has been handled. One waiting report is
+    // enough, since a receiver reads the state as it is when it runs.
+    if (m_reportPending) {
+        return;
+    }
+    m_reportPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reportPending = false;
+            emit HttpProgress(this);
+        },
+        Qt::QueuedConnection);
+}
+
+bool CAsyncHttpConnection::Request(bool useProxy, const QString& proxyHost, int proxyPort,
+                                   bool /*showProgressWindow*/, bool /*showUploadProgress*/)
+{
+    DropSocket();
+    SetViaProxy(useProxy);
+    if (AnswerFromCache()) {
+        SetStatusText(u"Ready"_s);
+        Report();
+        return true;
+    }
+    SetConnectingStatus();
+    Report();
+    CHostPort target;
+    if (!Destination(useProxy, proxyHost, proxyPort, target)) {
+        Finish(false);
+        return false;
+    }
+    m_socket = new QTcpSocket(this);
+    // The client does its own proxying.
+    m_socket->setProxy(QNetworkProxy::NoProxy);
+    connect(m_socket, &QTcpSocket::connected, this, &CAsyncHttpConnection::OnConnected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &CAsyncHttpConnection::OnReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &CAsyncHttpConnection::OnDisconnected);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &CAsyncHttpConnection::OnError);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &CAsyncHttpConnection::OnBytesWritten);
+    m_idle.start(Timeout());
+    m_socket->connectToHost(target.name, target.port);
+    // A failure noticed at once has already ended the exchange.
+    return !Done();
+}
+
+void CAsyncHttpConnection::Abort()
+{
+    if (m_socket != nullptr && !Done()) {
+        Finish(false);
+    }
+}
+
+void CAsyncHttpConnection::OnConnected()
+{
+    m_idle.start(Timeout());
+    QByteArray header;
+    if (!BuildRequest(header)) {
+        Finish(false);
+        return;
+    }
+    m_socket->write(header);
+    const QByteArray& body = RequestBody();
+    for (qsizetype offset = 0; offset < body.size(); offset += kSendChunk) {
+        const qsizetype size = std::min(kSendChunk, body.size() - offset);
+        m_socket->write(body.constData() + offset, size);
+        CountSent(size);
+        Report();
+    }
+    FinishSending();
+}
+
+void CAsyncHttpConnection::OnBytesWritten()
+{
+    m_idle.start(Timeout());
+}
+
+void CAsyncHttpConnection::OnReadyRead()
+{
+    if (Done()) {
+        return;
+    }
+    m_idle.start(Timeout());
+    if (ReadWaiting()) {
+        Report();
+    }
+}
+
+bool CAsyncHttpConnection::ReadWaiting()
+{
+    while (m_socket->bytesAvailable() > 0) {
+        if (!ReceiveChunk(*m_socket)) {
+            Finish(false);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CAsyncHttpConnection::OnError(QAbstractSocket::SocketError error)
+{
+    // The peer closing is the normal end of a response; the disconnected event follows.
+    if (error == QAbstractSocket::RemoteHostClosedError || Done()) {
+        return;
+    }
+    Finish(false);
+}
+
+void CAsyncHttpConnection::OnDisconnected()
+{
+    if (Done()) {
+        return;
+    }
+    if (!ReadWaiting()) {
+        return;
+    }
+    const bool closed = m_socket->error() == QAbstractSocket::RemoteHostClosedError;
+    Finish(closed && BodyComplete());
+}
+
+void CAsyncHttpConnection::Finish(bool success)
+{
+    if (Done() && m_socket == nullptr) {
+        return;
+    }
+    m_idle.stop();
+    SetOutcome(true, success);
+    SetStatusText(u"Ready"_s);
+    StoreInCache();
+    DropSocket();
+    Report();
+}
+
+void CAsyncHttpConnection::DropSocket()
+{
+    m_idle.stop();
+    if (m_socket == nullptr) {
+        return;
+    }
+    // This may run inside one of the socket's own signals: it is deleted once that has returned.
+    QTcpSocket* socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
