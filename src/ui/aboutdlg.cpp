@@ -43,9 +43,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     m_support = AddLink(QString(), 52, 63, 158, 8);
     m_support->SetLinkTarget(WebSiteUrl() + u"/go?support"_s);
 
-    QPushButton* ok = AddButton(u"OK"_s, 160, 76, 50, 14);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CAboutDlg::accept);
+    AddOkButton(u"OK"_s, 160, 76, 50, 14);
 }
 
 CAboutDlg::~CAboutDlg() = default;

@@ -18,13 +18,10 @@ CConnectionErrorDlg::CConnectionErrorDlg(QWidget* parent)
     AddText(u"When you have reconnected to the internet, press the Try Again button."_s, 7, 61, 203, 18);
 
     m_proxySettings = AddButton(u"Proxy Settings"_s, 7, 95, 62, 14);
-    m_tryAgain = AddButton(u"Try Again"_s, 103, 95, 50, 14);
-    m_quit = AddButton(u"Quit"_s, 160, 95, 50, 14);
-    m_tryAgain->setDefault(true);
+    m_tryAgain = AddOkButton(u"Try Again"_s, 103, 95, 50, 14);
+    m_quit = AddCancelButton(u"Quit"_s, 160, 95, 50, 14);
     m_tryAgain->setFocus();
 
-    connect(m_tryAgain, &QPushButton::clicked, this, &CConnectionErrorDlg::accept);
-    connect(m_quit, &QPushButton::clicked, this, &CConnectionErrorDlg::reject);
     connect(m_proxySettings, &QPushButton::clicked, this, [this] { done(kProxySettings); });
 }
 

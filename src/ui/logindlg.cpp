@@ -33,11 +33,8 @@ CLoginDlg::CLoginDlg(CLoginSession& session, QWidget* parent)
     AddText(u"Don't have an account?"_s, 7, 118, 169, 8);
     m_signUp = AddLink(u"Create a FREE velmora account!"_s, 7, 128, 169, 8);
 
-    m_ok = AddButton(u"OK"_s, 69, 149, 50, 14);
-    m_cancel = AddButton(u"Cancel"_s, 126, 149, 50, 14);
-    m_ok->setDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, &CLoginDlg::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &CLoginDlg::reject);
+    m_ok = AddOkButton(u"OK"_s, 69, 149, 50, 14);
+    m_cancel = AddCancelButton(u"Cancel"_s, 126, 149, 50, 14);
 
     m_lostPassword->SetLinkTarget(WebSiteUrl() + u"/go?password"_s);
     m_signUp->SetLinkTarget(WebSiteUrl() + u"/go?signup"_s);

@@ -42,9 +42,8 @@ COptionsDlg::COptionsDlg(QWidget* parent) : CTemplateDialog(parent, u"Options"_s
     // The port takes digits only.
     m_port->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_port));
 
-    m_ok = AddButton(u"OK"_s, 73, 131, 50, 14);
-    m_ok->setDefault(true);
-    QPushButton* cancel = AddButton(u"Cancel"_s, 129, 131, 50, 14);
+    m_ok = AddOkButton(u"OK"_s, 73, 131, 50, 14);
+    AddCancelButton(u"Cancel"_s, 129, 131, 50, 14);
 
     m_server->setText(Settings().Read(settings::ProxyServer));
     m_port->setText(Settings().Read(settings::ProxyPortInDialog));
@@ -54,8 +53,6 @@ COptionsDlg::COptionsDlg(QWidget* parent) : CTemplateDialog(parent, u"Options"_s
 
     connect(m_useProxy, &QCheckBox::clicked, this, &COptionsDlg::UpdateProxyEnabling);
     connect(m_deleteCache, &QPushButton::clicked, this, &COptionsDlg::OnDeleteCachedFiles);
-    connect(m_ok, &QPushButton::clicked, this, &COptionsDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &COptionsDlg::reject);
 }
 
 COptionsDlg::~COptionsDlg() = default;

@@ -29,11 +29,8 @@ CQuickNoteDlg::CQuickNoteDlg(const QString& noteText, int noteNumber, bool hideC
     m_text = AddText(m_noteText, 42, 12, 202, 58);
 
     m_dontShowAgain = AddCheckBox(u"Don't show me this note again"_s, 7, 86, 130, 10);
-    m_ok = AddButton(u"OK"_s, 143, 84, 50, 14);
-    m_cancel = AddButton(u"Cancel"_s, 200, 84, 50, 14);
-    m_ok->setDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, &CQuickNoteDlg::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &CQuickNoteDlg::reject);
+    m_ok = AddOkButton(u"OK"_s, 143, 84, 50, 14);
+    m_cancel = AddCancelButton(u"Cancel"_s, 200, 84, 50, 14);
 
     if (m_hideCancel) {
         m_cancel->hide();

@@ -43,6 +43,21 @@ QPushButton* CTemplateDialog::AddButton(const QString& text, int x, int y, int c
     return button;
 }
 
+QPushButton* CTemplateDialog::AddOkButton(const QString& text, int x, int y, int cx, int cy)
+{
+    QPushButton* button = AddButton(text, x, y, cx, cy);
+    button->setDefault(true);
+    connect(button, &QPushButton::clicked, this, &CTemplateDialog::accept);
+    return button;
+}
+
+QPushButton* CTemplateDialog::AddCancelButton(const QString& text, int x, int y, int cx, int cy)
+{
+    QPushButton* button = AddButton(text, x, y, cx, cy);
+    connect(button, &QPushButton::clicked, this, &CTemplateDialog::reject);
+    return button;
+}
+
 QCheckBox* CTemplateDialog::AddCheckBox(const QString& text, int x, int y, int cx, int cy)
 {
     auto* box = new QCheckBox(text, this);

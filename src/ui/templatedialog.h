@@ -29,6 +29,9 @@ protected:
     QLabel* AddText(const QString& text, int x, int y, int cx, int cy,
                     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
     QPushButton* AddButton(const QString& text, int x, int y, int cx, int cy);
+    // The default button, which closes the dialog with OK (accept), and the one that cancels it.
+    QPushButton* AddOkButton(const QString& text, int x, int y, int cx, int cy);
+    QPushButton* AddCancelButton(const QString& text, int x, int y, int cx, int cy);
     QCheckBox* AddCheckBox(const QString& text, int x, int y, int cx, int cy);
     QLineEdit* AddEdit(int x, int y, int cx, int cy);
     QGroupBox* AddGroup(const QString& title, int x, int y, int cx, int cy);
