@@ -55,6 +55,7 @@ private:
     int CmdMovePhoto();
     int CmdDeletePhoto();
     int CmdWebUrl();
+    int CmdBackup();
 
     void PrintAlbums(const CAlbumList& albums) const;
     void PrintPhotos(const CPhotoList& photos) const;
