@@ -1,7 +1,13 @@
 #include "backupfiles.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "app/helpers.h"
 #include "net/httpconnection.h"
@@ -26,21 +32,72 @@ QString PhotoBackupPath(const QString& albumFolder, int photoId) {
 
 bool BackupPathTaken(const QString& path) {
     const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    if (info.isSymLink()) {
+        return true;
+    }
+    // An empty file is no photo: it is what a power failure can leave of a file that was written but
+    // not yet flushed to the disk. Fetching it again loses nothing.
+    return info.exists() && !(info.isFile() && info.size() == 0);
 }
 
+namespace {
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+} // namespace
+
 bool WritePhotoFile(const QString& path, const QByteArray& bytes) {
-    // QSaveFile writes into a temporary file beside the target (unnamed where the file system allows)
-    // and renames it over the target in commit; cancelling or failing removes the temporary file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    // Where the file system allows, the file has no name at all until it is complete, so that nothing
+    // is left behind when the program is ended halfway. Otherwise it gets a temporary name beside its
+    // path.
+    // An unnamed file gets its name through /proc.
+    static const bool unnamedFiles = QFileInfo::exists(QStringLiteral("/proc/self/fd"));
+    QByteArray temporary;
+    int fd = unnamedFiles ? ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+    if (fd < 0) {
+        temporary = target + ".XXXXXX";
+        // This file stays private to the member (0600).
+        fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
     }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    bool ok = WriteAll(fd, bytes);
+    if (ok) {
+        // An empty file in the way goes (see BackupPathTaken); anything else stays, and then the
+        // link fails: a backup never replaces a file with content.
+        struct stat existing {};
+        if (::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+            existing.st_size == 0) {
+            ::unlink(target.constData());
+        }
+        if (temporary.isEmpty()) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+            ok = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0;
+        } else {
+            ok = ::link(temporary.constData(), target.constData()) == 0;
+        }
     }
-    return file.commit();
+    ::close(fd);
+    if (!temporary.isEmpty()) {
+        ::unlink(temporary.constData());
+    }
+    return ok;
 }
 
 bool IsPictureAnswer(const CHttpConnection& connection) {

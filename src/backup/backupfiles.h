@@ -17,12 +17,13 @@ QString AlbumBackupFolder(const QString& folder, int albumId);
 QString PhotoBackupPath(const QString& albumFolder, int photoId);
 
 // Whether something (a file, a folder, even a dangling link) is at the path: a backup never replaces
-// what it finds.
+// what it finds. An empty file does not count: it holds no photo.
 bool BackupPathTaken(const QString& path);
 
-// Writes a photo's bytes under a temporary name in the same folder and renames the file to its path
-// only once every byte is on disk. A write that fails or is interrupted leaves nothing at the path, so
-// that a later backup does not take a truncated file for a finished one.
+// Writes a photo's bytes into a file of the same folder that has no name yet (or a temporary one),
+// and gives it its path only once every byte was written. A write that fails or is interrupted leaves
+// nothing at the path, so that a later backup does not take a truncated file for a finished one. The
+// file never replaces one with content at its path.
 bool WritePhotoFile(const QString& path, const QByteArray& bytes);
 
 // Whether a finished exchange brought a picture worth keeping: it succeeded, its body is not empty
