@@ -85,11 +85,31 @@ TEST_F(BackupFiles, AFolderThatCannotBeWrittenLeavesNothingBehind) {
     EXPECT_TRUE(Entries(folder).isEmpty());
 }
 
-TEST_F(BackupFiles, AnythingAtThePathCountsAsTaken) {
+TEST_F(BackupFiles, AnythingButAnEmptyFileAtThePathIsKept) {
     const QString folder = MakeFolder(u"album"_s);
     EXPECT_FALSE(BackupPathTaken(folder + u"/1.jpg"_s));
     QDir().mkdir(folder + u"/2.jpg"_s);
     EXPECT_TRUE(BackupPathTaken(folder + u"/2.jpg"_s));
     ASSERT_TRUE(QFile::link(folder + u"/gone"_s, folder + u"/3.jpg"_s));
     EXPECT_TRUE(BackupPathTaken(folder + u"/3.jpg"_s)) << "a dangling link is not written through";
+
+    // A file with content is never replaced, even one that appears after the look.
+    QFile other(folder + u"/4.jpg"_s);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("the member's own");
+    other.close();
+    EXPECT_TRUE(BackupPathTaken(other.fileName()));
+    EXPECT_FALSE(WritePhotoFile(other.fileName(), "photo"));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), "the member's own");
+
+    // An empty file holds no photo: it is fetched again.
+    QFile empty(folder + u"/5.jpg"_s);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_FALSE(BackupPathTaken(empty.fileName()));
+    EXPECT_TRUE(WritePhotoFile(empty.fileName(), "photo"));
+    ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
+    EXPECT_EQ(empty.readAll(), "photo");
+    EXPECT_EQ(Entries(folder), (QStringList{u"2.jpg"_s, u"3.jpg"_s, u"4.jpg"_s, u"5.jpg"_s}));
 }
