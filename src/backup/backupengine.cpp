@@ -35,6 +35,11 @@ CBackupEngine::CBackupEngine(CCommunity& session, CBackupObserver& observer, QOb
 
 CBackupEngine::~CBackupEngine() = default;
 
+QString CBackupEngine::IdleHeadline()
+{
+    return FormatText(LoadString(ids::BackupHeadline), {QString(), QString()});
+}
+
 QString CBackupEngine::FolderToOffer() const {
     const QString user = m_session.UserName();
     const QString folder =

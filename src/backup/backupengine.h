@@ -21,8 +21,9 @@ class CCommunity;
 // browser. Files already there are never fetched again, so a second run brings a folder up to date.
 //
 // Whoever shows the backup (the backup dialog, albrevo-cli) gives the engine an observer and drives
-// it: FolderToOffer and Start around the folder chooser (or Run with a folder of its own), and
-// AbortTransfer or Stop while it runs. Each photo is fetched by an event-driven connection, and the
+// it: the dialog shows IdleHeadline, calls FolderToOffer, runs the folder chooser from there and hands
+// its result to Start; its Cancel button calls AbortTransfer, and its cancel command (closing it)
+// calls Stop. albrevo-cli calls Run with a folder of its own. Each photo is fetched by an event-driven connection, and the
 // engine runs its own event loop until that transfer ends, so windows keep painting and the Cancel
 // button can be pressed. Questions and messages go through the user-interaction seam.
 class CBackupEngine : public QObject, public CHttpNotifyReceiver {
@@ -42,6 +43,8 @@ public:
     CBackupEngine(CCommunity& session, CBackupObserver& observer, QObject* parent = nullptr);
     ~CBackupEngine() override;
 
+    // The headline before the backup starts.
+    static QString IdleHeadline();
     // The folder the chooser starts from: "backup " + user / "dir2", by default the proposed folder.
     // It is created when missing.
     QString FolderToOffer() const;

@@ -387,6 +387,7 @@ TEST_F(Backup, TheFolderChooserStartsFromItsSettingAndTheChoiceIsRemembered) {
     const QString proposed = Root() + u"/desktop/My Velmora Photos (demo)/"_s;
 
     // Cancelled: nothing is backed up, and the proposed folder leaves the desktop again.
+    EXPECT_EQ(CBackupEngine::IdleHeadline(), u"Back up your online photos to your computer's hard drive.\n  "_s);
     CBackupEngine cancelled(community, recorder);
     EXPECT_EQ(cancelled.FolderToOffer(), proposed);
     EXPECT_TRUE(QDir(proposed).exists());
