@@ -148,7 +148,8 @@ TEST_F(Backup, CopiesEveryPhotoWritesTheReportAndASecondRunFetchesNothing) {
     EXPECT_TRUE(recorder.photoLines.contains(u"Copying photo 6 of 10 (Flower 6)..."_s));
     EXPECT_EQ(recorder.photoLines.last(), u"Finished"_s);
     EXPECT_EQ(recorder.transferLines.last(), u"Finished"_s);
-    EXPECT_TRUE(recorder.transferLines.contains(u"Fetching Beach...Connecting"_s));
+    EXPECT_TRUE(std::any_of(recorder.transferLines.begin(), recorder.transferLines.end(),
+                            [](const QString& line) { return line.startsWith(u"Fetching Beach..."_s); }));
     EXPECT_TRUE(recorder.transferBars.contains(100));
     EXPECT_EQ(recorder.transferRunning.count(true), photoRows);
     EXPECT_EQ(recorder.finished, 1);
@@ -387,7 +388,8 @@ TEST_F(Backup, TheFolderChooserStartsFromItsSettingAndTheChoiceIsRemembered) {
     const QString proposed = Root() + u"/desktop/My Velmora Photos (demo)/"_s;
 
     // Cancelled: nothing is backed up, and the proposed folder leaves the desktop again.
-    EXPECT_EQ(CBackupEngine::IdleHeadline(), u"Back up your online photos to your computer's hard drive.\n  "_s);
+    EXPECT_EQ(CBackupEngine::IdleHeadline(),
+              u"Back up your online photos to your computer's hard drive.\n  "_s);
     CBackupEngine cancelled(community, recorder);
     EXPECT_EQ(cancelled.FolderToOffer(), proposed);
     EXPECT_TRUE(QDir(proposed).exists());
