@@ -2,9 +2,10 @@
 // fetching the same urls one after the other in one process, and prints median ratios: against
 // curl --http1.0, which like the client opens a connection per photo (target 1.5 or less), and
 // against plain curl, which keeps one connection open for all of them. Each backup starts with an
-// empty folder and an empty download cache, so every photo comes over the network (and is kept in
-// the cache, as always); logging in is not timed, fetching the album's photo list is. Both sides
-// start with the disk's write-back done, so neither pays for the other's files.
+// empty folder and an empty download cache, so every photo comes over the network; logging in is not
+// timed, fetching the album's photo list is. The backup writes each photo twice, into its folder and
+// into the download cache, where curl writes it once: on a busy disk that second file is most of the
+// difference. Every contender starts with the disk's write-back done, so none pays for another's files.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
