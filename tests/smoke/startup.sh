@@ -8,7 +8,8 @@ mkdir -p "$shots"
 
 if [ -z "${ALBREVO_SMOKE_INNER:-}" ]; then
     export ALBREVO_SMOKE_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    # -noreset: the server must not reset (and move the pointer) whenever its last client leaves.
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
 fi
 
 home=$(mktemp -d)
