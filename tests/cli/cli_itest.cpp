@@ -5,8 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
+#include "support/clirunner.h"
 #include "support/testenvironment.h"
 #include "support/velmoraserviceprocess.h"
 
@@ -14,46 +14,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-
-    // The rows of tab-separated output, header first.
-    QList<QStringList> Rows() const
-    {
-        QList<QStringList> rows;
-        for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
-            rows.append(line.split(u'\t'));
-        }
-        return rows;
-    }
-};
-
 class Cli : public AlbrevoTest {
 protected:
     void SetUp() override { ASSERT_TRUE(service.Start()) << service.Error().toStdString(); }
     void TearDown() override { EXPECT_TRUE(service.Stop()); }
 
-    CliRun Run(const QStringList& arguments, const QString& password = u"demo"_s, bool withService = true)
+    // A run with the password in the environment; withService names the test's service and web site.
+    CCliResult Run(const QStringList& arguments, const QString& password = u"demo"_s, bool withService = true)
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"XDG_CONFIG_HOME"_s, Root() + u"/config"_s);
-        environment.insert(u"XDG_CACHE_HOME"_s, Root() + u"/cache"_s);
-        environment.remove(u"ALBREVO_PASSWORD"_s);
+        CCliRunner runner(Root());
         if (!password.isNull()) {
-            environment.insert(u"ALBREVO_PASSWORD"_s, password);
+            runner.environment.insert(u"ALBREVO_PASSWORD"_s, password);
         }
-        process.setProcessEnvironment(environment);
         QStringList all;
         if (withService) {
             all << u"--service"_s << service.HostPort() << u"--web"_s << service.BaseUrl();
         }
-        process.start(QStringLiteral(ALBREVO_BINARY_DIR "/src/cli/albrevo-cli"), all + arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return runner.Run(all + arguments);
     }
 
     CVelmoraServiceProcess service;
@@ -63,17 +40,17 @@ protected:
 
 TEST_F(Cli, LogsInAndTellsRefusalsAndUnreachableServicesApart)
 {
-    const CliRun ok = Run({u"--user"_s, u"demo"_s, u"login"_s});
+    const CCliResult ok = Run({u"--user"_s, u"demo"_s, u"login"_s});
     EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
     ASSERT_EQ(ok.Rows().size(), 2);
     EXPECT_EQ(ok.Rows()[0], (QStringList{u"USER"_s, u"PREMIUM"_s, u"PROMOTIONS"_s}));
     EXPECT_EQ(ok.Rows()[1].mid(0, 2), (QStringList{u"demo"_s, u"0"_s}));
 
-    const CliRun refused = Run({u"--user"_s, u"demo"_s, u"login"_s}, u"wrong"_s);
+    const CCliResult refused = Run({u"--user"_s, u"demo"_s, u"login"_s}, u"wrong"_s);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_FALSE(refused.err.isEmpty());
 
-    const CliRun unreachable = Run({u"--service"_s, u"127.0.0.1:1"_s, u"--user"_s, u"demo"_s, u"albums"_s}, u"demo"_s,
+    const CCliResult unreachable = Run({u"--service"_s, u"127.0.0.1:1"_s, u"--user"_s, u"demo"_s, u"albums"_s}, u"demo"_s,
                                    false);
     EXPECT_EQ(unreachable.exitCode, 2);
     EXPECT_TRUE(unreachable.err.contains(u"could not be contacted"_s));
@@ -93,7 +70,7 @@ TEST_F(Cli, RefusesBadUsage)
         {u"login"_s},
     };
     for (const QStringList& arguments : cases) {
-        const CliRun run = Run(arguments);
+        const CCliResult run = Run(arguments);
         EXPECT_EQ(run.exitCode, 3) << arguments.join(u' ').toStdString() << ": " << run.err.toStdString();
     }
     EXPECT_EQ(Run({u"--help"_s}).exitCode, 0);
@@ -102,7 +79,7 @@ TEST_F(Cli, RefusesBadUsage)
 TEST_F(Cli, TheWholeLifeOfAnAlbum)
 {
     const QStringList user{u"--user"_s, u"pro"_s};
-    const CliRun created = Run(user + QStringList{u"create-album"_s, u"--title"_s, u"Trip\tto Köln"_s, u"--topic"_s,
+    const CCliResult created = Run(user + QStringList{u"create-album"_s, u"--title"_s, u"Trip\tto Köln"_s, u"--topic"_s,
                                                   u"5"_s, u"--description"_s, u"Two\nlines"_s, u"--private"_s},
                                u"pro"_s);
     ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
@@ -111,13 +88,13 @@ TEST_F(Cli, TheWholeLifeOfAnAlbum)
     EXPECT_EQ(created.Rows()[1][2], u"Trip\\tto Köln"_s);
 
     const QString jpeg = CopyTestData(u"testimages/jpeg/testorig.jpg"_s, Root());
-    const CliRun added =
+    const CCliResult added =
         Run(user + QStringList{u"add-photo"_s, album, jpeg, u"--title"_s, u"Dom"_s, u"--caption"_s, u"€"_s}, u"pro"_s);
     ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
     ASSERT_EQ(added.Rows().size(), 2);
     const QString photo = added.Rows()[1][0];
 
-    const CliRun listed = Run(user + QStringList{u"--json"_s, u"photos"_s, album}, u"pro"_s);
+    const CCliResult listed = Run(user + QStringList{u"--json"_s, u"photos"_s, album}, u"pro"_s);
     ASSERT_EQ(listed.exitCode, 0);
     const QJsonArray photos = QJsonDocument::fromJson(listed.out.toUtf8()).array();
     ASSERT_EQ(photos.size(), 1);
@@ -126,15 +103,15 @@ TEST_F(Cli, TheWholeLifeOfAnAlbum)
     EXPECT_EQ(photos[0][u"WIDTH"_s].toInt(), 227);
     EXPECT_TRUE(photos[0][u"URL_THUMB"_s].toString().startsWith(service.BaseUrl()));
 
-    const CliRun albums = Run(user + QStringList{u"albums"_s}, u"pro"_s);
+    const CCliResult albums = Run(user + QStringList{u"albums"_s}, u"pro"_s);
     const QString other = albums.Rows()[1][0] == album ? albums.Rows()[2][0] : albums.Rows()[1][0];
-    const CliRun moved = Run(user + QStringList{u"move-photo"_s, photo, album, other}, u"pro"_s);
+    const CCliResult moved = Run(user + QStringList{u"move-photo"_s, photo, album, other}, u"pro"_s);
     ASSERT_EQ(moved.exitCode, 0) << moved.err.toStdString();
     EXPECT_EQ(moved.Rows()[1][1], other);
 
     EXPECT_EQ(Run(user + QStringList{u"delete-photo"_s, photo, other}, u"pro"_s).exitCode, 0);
     EXPECT_EQ(Run(user + QStringList{u"delete-album"_s, album}, u"pro"_s).exitCode, 0);
-    const CliRun gone = Run(user + QStringList{u"delete-album"_s, album}, u"pro"_s);
+    const CCliResult gone = Run(user + QStringList{u"delete-album"_s, album}, u"pro"_s);
     EXPECT_EQ(gone.exitCode, 1);
     EXPECT_FALSE(gone.err.isEmpty());
 }
@@ -148,7 +125,7 @@ TEST_F(Cli, ReadsThePasswordFromAFileAndPrintsWebUrlsOffline)
     password.close();
     EXPECT_EQ(Run({u"--user"_s, u"demo"_s, u"--password-file"_s, file, u"login"_s}, QString()).exitCode, 0);
 
-    const CliRun url = Run({u"--service"_s, u"127.0.0.1:1"_s, u"--user"_s, u"A & B"_s, u"web-url"_s, u"ecard"_s,
+    const CCliResult url = Run({u"--service"_s, u"127.0.0.1:1"_s, u"--user"_s, u"A & B"_s, u"web-url"_s, u"ecard"_s,
                             u"17"_s},
                            u"demo"_s, false);
     EXPECT_EQ(url.exitCode, 0);

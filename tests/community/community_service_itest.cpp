@@ -7,12 +7,11 @@
 #include <QFile>
 
 #include "app/helpers.h"
-#include "app/serviceaddress.h"
 #include "community/community.h"
 #include "net/blockinghttpconnection.h"
 #include "support/fakeuserinteraction.h"
 #include "support/testenvironment.h"
-#include "support/velmoraserviceprocess.h"
+#include "support/velmoraservicetest.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,19 +21,8 @@ using Answer = CUserInteraction::Answer;
 using Choice = CUserInteraction::ConnectionChoice;
 using Kind = CFakeUserInteraction::Kind;
 
-class CommunityService : public AlbrevoTest {
+class CommunityService : public VelmoraServiceTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(service.Start()) << service.Error().toStdString();
-        SetServiceOverrides(service.HostPort(), service.BaseUrl());
-    }
-    void TearDown() override
-    {
-        SetServiceOverrides({}, {});
-        EXPECT_TRUE(service.Stop());
-    }
-
     // Logs the session in as a demo member.
     void LogIn(const QString& user, const QString& password)
     {
@@ -58,7 +46,6 @@ protected:
         return connection.Request(false, {}, 0, false, false) ? connection.ResponseBody() : QByteArray();
     }
 
-    CVelmoraServiceProcess service;
     CFakeUserInteraction seam;
     CCommunity community;
 };
