@@ -60,6 +60,8 @@ private:
     int CmdWebUrl();
     int CmdBackup();
 
+    // The photo of an album, loading the album's photos: kOk, or the exit code to end with.
+    int FindPhoto(int photoId, int albumId, CPhoto& photo);
     void PrintAlbums(const CAlbumList& albums) const;
     void PrintPhotos(const CPhotoList& photos) const;
 

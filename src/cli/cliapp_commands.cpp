@@ -198,6 +198,19 @@ int CCliApp::CmdAddPhoto()
     return Outcome(ok);
 }
 
+int CCliApp::FindPhoto(int photoId, int albumId, CPhoto& photo)
+{
+    if (!m_community.GetPhotoList(albumId, true)) {
+        return Outcome(false);
+    }
+    photo = m_community.FindPhoto(photoId, albumId);
+    if (photo.photoId != photoId) {
+        PrintError(u"photo %1 is not in album %2"_s.arg(photoId).arg(albumId));
+        return kRefused;
+    }
+    return kOk;
+}
+
 int CCliApp::CmdUpdatePhoto()
 {
     QString error;
@@ -207,13 +220,9 @@ int CCliApp::CmdUpdatePhoto()
         return Usage(error);
     }
     ALBREVO_LOG_IN_OR_RETURN();
-    if (!m_community.GetPhotoList(albumId, true)) {
-        return Outcome(false);
-    }
-    CPhoto photo = m_community.FindPhoto(photoId, albumId);
-    if (photo.photoId != photoId) {
-        PrintError(u"photo %1 is not in album %2"_s.arg(photoId).arg(albumId));
-        return kRefused;
+    CPhoto photo;
+    if (const int found = FindPhoto(photoId, albumId, photo); found != kOk) {
+        return found;
     }
     if (Has(u"title"_s)) {
         photo.title = Option(u"title"_s);
@@ -242,13 +251,9 @@ int CCliApp::CmdMovePhoto()
         return Usage(error);
     }
     ALBREVO_LOG_IN_OR_RETURN();
-    if (!m_community.GetPhotoList(from, true)) {
-        return Outcome(false);
-    }
-    CPhoto photo = m_community.FindPhoto(photoId, from);
-    if (photo.photoId != photoId) {
-        PrintError(u"photo %1 is not in album %2"_s.arg(photoId).arg(from));
-        return kRefused;
+    CPhoto photo;
+    if (const int found = FindPhoto(photoId, from, photo); found != kOk) {
+        return found;
     }
     photo.albumId = to;
     if (!m_community.updatePhotos(from, {photo}, true)) {

@@ -114,17 +114,19 @@ void CCommunity::ReportError(const ResponseMap& map)
     }
 }
 
-bool CCommunity::RunGet(const QString& command, const QString& parameters, const QString& label, int cacheDays,
-                        ResponseMap& map, bool& success)
+bool CCommunity::SendGet(const QString& command, const QString& parameters, const QString& label, int cacheDays,
+                         ResponseMap& map, bool showErrors)
 {
     CBlockingHttpConnection connection;
     connection.Prepare(CHttpConnection::kGet, BuildCommandUrl(command, parameters), label, cacheDays, m_notify, -1);
-    return RunPrepared(connection, map, success, false);
+    return Send(connection, map, showErrors);
 }
 
-bool CCommunity::RunPrepared(CHttpConnection& connection, ResponseMap& map, bool& success, bool showUploadProgress)
+bool CCommunity::Send(CHttpConnection& connection, ResponseMap& map, bool showErrors, bool showUploadProgress)
 {
-    const bool sent = SendRequest(connection, false, showUploadProgress);
-    success = sent && ParseResponse(connection, map, false);
-    return sent;
+    const bool success = SendRequest(connection, false, showUploadProgress) && ParseResponse(connection, map, false);
+    if (!success && showErrors && !connection.Cancelled()) {
+        ReportError(map);
+    }
+    return success;
 }

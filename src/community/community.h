@@ -102,12 +102,12 @@ public:
     QString OrderPrintsUrl(int albumId) const;
 
 private:
-    // One GET command: sends it and parses the answer without showing errors. Returns whether the
-    // request was sent; success tells what the service answered.
-    bool RunGet(const QString& command, const QString& parameters, const QString& label, int cacheDays,
-                ResponseMap& map, bool& success);
-    // Sends a prepared connection and parses its answer without showing errors; the same results.
-    bool RunPrepared(CHttpConnection& connection, ResponseMap& map, bool& success, bool showUploadProgress);
+    // Sends a prepared connection and parses its answer into the map; true when the service reported
+    // success. A failure is reported when asked, unless the member cancelled the exchange.
+    bool Send(CHttpConnection& connection, ResponseMap& map, bool showErrors, bool showUploadProgress = false);
+    // The same for one GET command.
+    bool SendGet(const QString& command, const QString& parameters, const QString& label, int cacheDays,
+                 ResponseMap& map, bool showErrors);
     CAlbumList& OwnAlbums() { return GetAlbumList(m_userName); }
     CPhotoList& PhotoListEntry(int albumId);
 

@@ -105,8 +105,7 @@ bool CCommunity::getTopics(bool showErrors)
         return true;
     }
     ResponseMap map;
-    bool success = false;
-    RunGet(u"getTopics"_s, {}, u"Fetching Topics"_s, kTopicsCacheDays, map, success);
+    const bool success = SendGet(u"getTopics"_s, {}, u"Fetching Topics"_s, kTopicsCacheDays, map, false);
     if (!success) {
         // A refusal must not be answered from the cache for the next thirty days.
         QString host;
@@ -140,9 +139,7 @@ bool CCommunity::getAllAlbums(const QString& userName, bool showErrors)
         command += u"&favoriteUser="_s + userName;
     }
     ResponseMap map;
-    bool success = false;
-    RunGet(command, {}, u"Fetching Albums"_s, 0, map, success);
-    if (success) {
+    if (SendGet(command, {}, u"Fetching Albums"_s, 0, map, false)) {
         try {
             for (int index = 0; HasRecord(map, index); ++index) {
                 list.append(ReadAlbum(map, index, userName));
@@ -165,9 +162,7 @@ bool CCommunity::getAllPhotos(int albumId, bool showErrors)
     CPhotoList& list = PhotoListEntry(albumId);
     list.clear();
     ResponseMap map;
-    bool success = false;
-    RunGet(u"getAllPhotos"_s, u"albumID=%1"_s.arg(albumId), u"Fetching Photos"_s, 0, map, success);
-    if (success) {
+    if (SendGet(u"getAllPhotos"_s, u"albumID=%1"_s.arg(albumId), u"Fetching Photos"_s, 0, map, false)) {
         try {
             for (int index = 0; HasRecord(map, index); ++index) {
                 const CPhoto photo = ReadPhoto(map, index, albumId);
@@ -196,8 +191,7 @@ bool CCommunity::getFavoriteUsers(bool showErrors)
 {
     m_favoriteUsers.clear();
     ResponseMap map;
-    bool success = false;
-    RunGet(u"getFavoriteUsers"_s, {}, u"Fetching Favorite Users"_s, 0, map, success);
+    bool success = SendGet(u"getFavoriteUsers"_s, {}, u"Fetching Favorite Users"_s, 0, map, false);
     if (success) {
         for (int index = 0; HasRecord(map, index); ++index) {
             CFavoriteUser user;

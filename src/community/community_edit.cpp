@@ -35,12 +35,7 @@ bool CCommunity::createAlbum(const QString& title, const QString& description, c
     connection.SetFormField(u"allowOrders"_s, Number(allowOrders ? 1 : 0));
     connection.SetFormField(u"topicID"_s, Number(topicId));
     ResponseMap map;
-    bool success = false;
-    RunPrepared(connection, map, success, false);
-    if (!success && showErrors) {
-        ReportError(map);
-    }
-    return success;
+    return Send(connection, map, showErrors);
 }
 
 bool CCommunity::updateAlbums(const CAlbumList& albums, bool showErrors)
@@ -60,12 +55,7 @@ bool CCommunity::updateAlbums(const CAlbumList& albums, bool showErrors)
         connection.SetFormField(u"searchwords"_s + n, album.keywords);
     }
     ResponseMap map;
-    bool success = false;
-    RunPrepared(connection, map, success, false);
-    if (!success) {
-        if (showErrors) {
-            ReportError(map);
-        }
+    if (!Send(connection, map, showErrors)) {
         return false;
     }
     CAlbumList& own = OwnAlbums();
@@ -93,12 +83,7 @@ bool CCommunity::updatePhotos(int albumId, const CPhotoList& photos, bool showEr
         connection.SetFormField(u"albumID"_s + n, Number(photo.albumId));
     }
     ResponseMap map;
-    bool success = false;
-    RunPrepared(connection, map, success, false);
-    if (!success) {
-        if (showErrors) {
-            ReportError(map);
-        }
+    if (!Send(connection, map, showErrors)) {
         return false;
     }
     CPhotoList* list = GetPhotoList(albumId, true);
@@ -129,12 +114,7 @@ bool CCommunity::updatePhotos(int albumId, const CPhotoList& photos, bool showEr
 bool CCommunity::delAlbum(int albumId, bool showErrors)
 {
     ResponseMap map;
-    bool success = false;
-    RunGet(u"delAlbum"_s, u"albumID=%1"_s.arg(albumId), u"Deleting Album"_s, 0, map, success);
-    if (!success) {
-        if (showErrors) {
-            ReportError(map);
-        }
+    if (!SendGet(u"delAlbum"_s, u"albumID=%1"_s.arg(albumId), u"Deleting Album"_s, 0, map, showErrors)) {
         return false;
     }
     CAlbumList& own = OwnAlbums();
@@ -148,13 +128,8 @@ bool CCommunity::delAlbum(int albumId, bool showErrors)
 bool CCommunity::delPhoto(int photoId, int albumId, bool showErrors)
 {
     ResponseMap map;
-    bool success = false;
-    RunGet(u"delPhoto"_s, u"photoID=%1&albumID=%2"_s.arg(photoId).arg(albumId), u"Deleting Photo"_s, 0, map,
-           success);
-    if (!success) {
-        if (showErrors) {
-            ReportError(map);
-        }
+    if (!SendGet(u"delPhoto"_s, u"photoID=%1&albumID=%2"_s.arg(photoId).arg(albumId), u"Deleting Photo"_s, 0, map,
+                 showErrors)) {
         return false;
     }
     int removedSize = 0;
@@ -188,13 +163,9 @@ bool CCommunity::addPhoto(int albumId, const QString& title, const QString& capt
     // A file the client prepared itself lies in its temporary folder: it was resampled.
     connection.SetFormField(u"resampled"_s, Number(jpegPath.startsWith(GetTempFolder()) ? 1 : 0));
     connection.AddFilePart(jpegPath, u"jpegFile"_s, CHttpConnection::ImageJpeg);
+    // The only request with the upload progress window; an upload the member cancelled fails silently.
     ResponseMap map;
-    bool success = false;
-    RunPrepared(connection, map, success, true);
-    if (!success && showErrors && !connection.Cancelled()) {
-        ReportError(map);
-    }
-    return success;
+    return Send(connection, map, showErrors, true);
 }
 
 void CCommunity::newInstall()
