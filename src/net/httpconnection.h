@@ -110,6 +110,8 @@ public:
     // The most one receive takes from the socket, and the size of each piece of a form sent.
     static constexpr qsizetype kReceiveChunk = 4096;
     static constexpr qsizetype kSendChunk = 2048;
+    // The most memory a declared Content-Length reserves ahead of the body.
+    static constexpr qint64 kMaxReservedBody = 256 * 1024 * 1024;
 
 signals:
     void HttpProgress(CHttpConnection* connection);
