@@ -7,16 +7,19 @@
 
 using namespace Qt::StringLiterals;
 
-CAsyncHttpConnection::CAsyncHttpConnection(QObject* parent) : CHttpConnection(parent) {
+CAsyncHttpConnection::CAsyncHttpConnection(QObject* parent) : CHttpConnection(parent)
+{
     m_idle.setSingleShot(true);
     connect(&m_idle, &QTimer::timeout, this, [this] { Finish(false); });
 }
 
-CAsyncHttpConnection::~CAsyncHttpConnection() {
+CAsyncHttpConnection::~CAsyncHttpConnection()
+{
     DropSocket();
 }
 
-void CAsyncHttpConnection::Report() {
+void CAsyncHttpConnection::Report()
+{
     // Posted: the receivers run once the current event has been handled. One waiting report is
     // enough, since a receiver reads the state as it is when it runs.
     if (m_reportPending) {
@@ -33,7 +36,8 @@ void CAsyncHttpConnection::Report() {
 }
 
 bool CAsyncHttpConnection::Request(bool useProxy, const QString& proxyHost, int proxyPort,
-                                   bool /*showProgressWindow*/, bool /*showUploadProgress*/) {
+                                   bool /*showProgressWindow*/, bool /*showUploadProgress*/)
+{
     DropSocket();
     SetViaProxy(useProxy);
     if (AnswerFromCache()) {
@@ -62,13 +66,15 @@ bool CAsyncHttpConnection::Request(bool useProxy, const QString& proxyHost, int 
     return !Done();
 }
 
-void CAsyncHttpConnection::Abort() {
+void CAsyncHttpConnection::Abort()
+{
     if (m_socket != nullptr && !Done()) {
         Finish(false);
     }
 }
 
-void CAsyncHttpConnection::OnConnected() {
+void CAsyncHttpConnection::OnConnected()
+{
     m_idle.start(Timeout());
     QByteArray header;
     if (!BuildRequest(header)) {
@@ -86,11 +92,13 @@ void CAsyncHttpConnection::OnConnected() {
     FinishSending();
 }
 
-void CAsyncHttpConnection::OnBytesWritten() {
+void CAsyncHttpConnection::OnBytesWritten()
+{
     m_idle.start(Timeout());
 }
 
-void CAsyncHttpConnection::OnReadyRead() {
+void CAsyncHttpConnection::OnReadyRead()
+{
     if (Done()) {
         return;
     }
@@ -100,11 +108,10 @@ void CAsyncHttpConnection::OnReadyRead() {
     }
 }
 
-bool CAsyncHttpConnection::ReadWaiting() {
-    char* const buffer = ReceiveBuffer().data();
+bool CAsyncHttpConnection::ReadWaiting()
+{
     while (m_socket->bytesAvailable() > 0) {
-        const qint64 received = m_socket->read(buffer, kReceiveChunk);
-        if (received < 0 || !TakeChunk(QByteArrayView(buffer, received))) {
+        if (!ReceiveChunk(*m_socket)) {
             Finish(false);
             return false;
         }
@@ -112,7 +119,8 @@ bool CAsyncHttpConnection::ReadWaiting() {
     return true;
 }
 
-void CAsyncHttpConnection::OnError(QAbstractSocket::SocketError error) {
+void CAsyncHttpConnection::OnError(QAbstractSocket::SocketError error)
+{
     // The peer closing is the normal end of a response; the disconnected event follows.
     if (error == QAbstractSocket::RemoteHostClosedError || Done()) {
         return;
@@ -120,7 +128,8 @@ void CAsyncHttpConnection::OnError(QAbstractSocket::SocketError error) {
     Finish(false);
 }
 
-void CAsyncHttpConnection::OnDisconnected() {
+void CAsyncHttpConnection::OnDisconnected()
+{
     if (Done()) {
         return;
     }
@@ -131,7 +140,8 @@ void CAsyncHttpConnection::OnDisconnected() {
     Finish(closed && BodyComplete());
 }
 
-void CAsyncHttpConnection::Finish(bool success) {
+void CAsyncHttpConnection::Finish(bool success)
+{
     if (Done() && m_socket == nullptr) {
         return;
     }
@@ -143,7 +153,8 @@ void CAsyncHttpConnection::Finish(bool success) {
     Report();
 }
 
-void CAsyncHttpConnection::DropSocket() {
+void CAsyncHttpConnection::DropSocket()
+{
     m_idle.stop();
     if (m_socket == nullptr) {
         return;

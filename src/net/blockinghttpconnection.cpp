@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -16,16 +17,19 @@ using namespace Qt::StringLiterals;
 
 CBlockingHttpConnection::CBlockingHttpConnection(QObject* parent) : CHttpConnection(parent) {}
 
-CBlockingHttpConnection::~CBlockingHttpConnection() {
+CBlockingHttpConnection::~CBlockingHttpConnection()
+{
     Close();
 }
 
-void CBlockingHttpConnection::Report() {
+void CBlockingHttpConnection::Report()
+{
     emit HttpProgress(this);
 }
 
 bool CBlockingHttpConnection::Request(bool useProxy, const QString& proxyHost, int proxyPort,
-                                      bool showProgressWindow, bool showUploadProgress) {
+                                      bool showProgressWindow, bool showUploadProgress)
+{
     CWaitCursor waitCursor;
     SetViaProxy(useProxy);
     if (AnswerFromCache()) {
@@ -57,7 +61,8 @@ bool CBlockingHttpConnection::Request(bool useProxy, const QString& proxyHost, i
     return Success();
 }
 
-bool CBlockingHttpConnection::Connect(const CHostPort& target) {
+bool CBlockingHttpConnection::Connect(const CHostPort& target)
+{
     m_sinceActivity.start();
     QList<QHostAddress> addresses;
     QHostAddress literal;
@@ -79,7 +84,8 @@ bool CBlockingHttpConnection::Connect(const CHostPort& target) {
     return false;
 }
 
-bool CBlockingHttpConnection::ConnectTo(const QHostAddress& address, quint16 port) {
+bool CBlockingHttpConnection::ConnectTo(const QHostAddress& address, quint16 port)
+{
     m_socket = std::make_unique<QTcpSocket>();
     // The client does its own proxying.
     m_socket->setProxy(QNetworkProxy::NoProxy);
@@ -109,20 +115,20 @@ bool CBlockingHttpConnection::ConnectTo(const QHostAddress& address, quint16 por
         m_socket.reset();
         return false;
     }
+    // Requests and their pieces go out at once, without waiting to be joined with later bytes.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_sinceActivity.restart();
     return true;
 }
 
-bool CBlockingHttpConnection::KeepWaiting() {
+bool CBlockingHttpConnection::KeepWaiting()
+{
     UserInteraction().RepaintWhileWaiting();
     return m_sinceActivity.elapsed() < Timeout().count();
 }
 
-bool CBlockingHttpConnection::Write(const char* data, qsizetype size) {
-    if (m_socket->write(data, size) != size) {
-        return false;
-    }
-    // Hand the bytes to the system now; wait only while it cannot take them.
+bool CBlockingHttpConnection::Drain()
+{
     m_socket->flush();
     while (m_socket->bytesToWrite() > 0) {
         if (m_socket->state() != QAbstractSocket::ConnectedState) {
@@ -139,14 +145,13 @@ bool CBlockingHttpConnection::Write(const char* data, qsizetype size) {
     return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
-bool CBlockingHttpConnection::Send(bool showUploadProgress) {
+bool CBlockingHttpConnection::Send(bool showUploadProgress)
+{
     QByteArray header;
     if (!BuildRequest(header)) {
         return false;
     }
-    if (!Write(header.constData(), header.size())) {
-        return false;
-    }
+    m_socket->write(header);
     const QByteArray& body = RequestBody();
     if (!body.isEmpty()) {
         std::unique_ptr<CProgressWindow> upload;
@@ -159,13 +164,18 @@ bool CBlockingHttpConnection::Send(bool showUploadProgress) {
         }
         for (qsizetype offset = 0; offset < body.size(); offset += kSendChunk) {
             const qsizetype size = std::min(kSendChunk, body.size() - offset);
-            if (!Write(body.constData() + offset, size)) {
+            m_socket->write(body.constData() + offset, size);
+            // The pieces go to the system in batches: one system call per piece would make a large
+            // upload several times slower, and progress and Cancel still come after every piece.
+            if (m_socket->bytesToWrite() >= kSendBatch && !Drain()) {
                 return false;
             }
             const int percent = CountSent(size);
             Report();
             if (upload) {
                 if (upload->CheckCancelled()) {
+                    // What was counted as sent goes out before the connection is closed.
+                    m_socket->flush();
                     SetCancelled();
                     SetOutcome(true, false);
                     return false;
@@ -175,60 +185,93 @@ bool CBlockingHttpConnection::Send(bool showUploadProgress) {
             }
         }
     }
+    if (!Drain()) {
+        return false;
+    }
     FinishSending();
     return true;
 }
 
-void CBlockingHttpConnection::Receive(CProgressWindow* window) {
-    char* const buffer = ReceiveBuffer().data();
-    while (!Done()) {
-        bool streamEnded = false;
-        bool timedOut = false;
-        while (m_socket->bytesAvailable() == 0) {
-            if (m_socket->state() != QAbstractSocket::ConnectedState) {
-                streamEnded = true;
-                break;
-            }
-            const int slice = static_cast<int>(std::min<qint64>(kWaitSliceMs, Timeout().count()));
-            if (m_socket->waitForReadyRead(slice)) {
-                m_sinceActivity.restart();
-            } else if (m_socket->state() == QAbstractSocket::ConnectedState && !KeepWaiting()) {
-                timedOut = true;
-                break;
-            }
+qint64 CBlockingHttpConnection::ReceiveSome()
+{
+    for (;;) {
+        // Bytes the socket took in while the request went out come first.
+        if (m_socket->bytesAvailable() > 0) {
+            return ReceiveWith(kReceiveChunk,
+                               [this](char* data, qint64 size) { return m_socket->read(data, size); });
         }
-        if (timedOut) {
+        if (m_socket->state() != QAbstractSocket::ConnectedState) {
+            return m_socket->error() == QAbstractSocket::RemoteHostClosedError ? 0 : kReadFailed;
+        }
+        // The descriptor is read directly: the socket object would report a connection reset as an
+        // orderly end of the stream, which would pass a cut-off body as complete.
+        const int descriptor = static_cast<int>(m_socket->socketDescriptor());
+        const qint64 received = ReceiveWith(kReadAhead, [descriptor](char* data, qint64 size) -> qint64 {
+            const ssize_t got = ::recv(descriptor, data, static_cast<size_t>(size), MSG_DONTWAIT);
+            if (got >= 0) {
+                return got;
+            }
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? kNothingYet : kReadFailed;
+        });
+        if (received != kNothingYet) {
+            if (received > 0) {
+                m_sinceActivity.restart();
+            }
+            return received;
+        }
+        pollfd entry{descriptor, POLLIN, 0};
+        const int slice = static_cast<int>(std::min<qint64>(kWaitSliceMs, Timeout().count()));
+        const int ready = ::poll(&entry, 1, slice);
+        if (ready < 0 && errno != EINTR) {
+            return kReadFailed;
+        }
+        if (ready == 0 && !KeepWaiting()) {
+            return kTimedOut;
+        }
+    }
+}
+
+void CBlockingHttpConnection::Receive(CProgressWindow* window)
+{
+    while (!Done()) {
+        const qint64 before = ResponseBody().size();
+        const qint64 received = ReceiveSome();
+        if (received == kTimedOut) {
             SetOutcome(true, false);
             return;
         }
-        if (streamEnded) {
-            // The peer closed, or the stream broke: only a clean close after the whole declared body
-            // counts as success.
-            const bool closed = m_socket->error() == QAbstractSocket::RemoteHostClosedError;
-            TakeChunk({});
-            SetOutcome(true, closed && BodyComplete());
-        } else {
-            const qint64 received = m_socket->read(buffer, kReceiveChunk);
-            if (received < 0 || !TakeChunk(QByteArrayView(buffer, received))) {
-                SetOutcome(true, false);
+        // What arrived at once is reported in chunks of at most 4096 bytes; the end of the stream
+        // is a chunk of its own.
+        const qint64 after = ResponseBody().size();
+        qint64 reported = before;
+        do {
+            if (received > 0) {
+                reported = std::min(after, reported + kReceiveChunk);
+                SetReceivedStatus(reported);
+            } else {
+                // Only an orderly close after the whole declared body counts as success; a broken
+                // stream, or a header past its limit, ends the exchange and brings nothing more.
+                SetReceivedStatus(after);
+                SetOutcome(true, received == 0 && BodyComplete());
             }
-        }
-        Report();
-        if (window) {
-            if (window->CheckCancelled()) {
-                Close();
-                SetCancelled();
-                SetOutcome(true, false);
-                return;
+            Report();
+            if (window) {
+                if (window->CheckCancelled()) {
+                    Close();
+                    SetCancelled();
+                    SetOutcome(true, false);
+                    return;
+                }
+                window->SetPosition(ReceivedPercent());
+                window->SetStatus(StatusText());
             }
-            window->SetPosition(ReceivedPercent());
-            window->SetStatus(StatusText());
-        }
+        } while (!Done() && reported < after);
     }
     StoreInCache();
 }
 
-void CBlockingHttpConnection::Close() {
+void CBlockingHttpConnection::Close()
+{
     if (m_socket) {
         m_socket->abort();
         m_socket.reset();

@@ -7,6 +7,7 @@
 #include "net/httpconnection.h"
 
 class CProgressWindow;
+class QHostAddress;
 class QTcpSocket;
 
 // A connection that runs its whole exchange inside Request, for the service operations and the
@@ -19,6 +20,10 @@ class QTcpSocket;
 // window while a form is sent (when asked for and the main window is active; polled after every
 // 2048-byte piece) and, when asked for, a window for the whole exchange (polled after every chunk
 // received). Those windows handle the waiting input when they are polled.
+//
+// The answer is read from the socket's descriptor directly: the socket object reports a connection
+// reset as an orderly end of the stream, and a body cut off by a reset must not pass as complete.
+// What arrives at once is read in one go and then handled and reported in chunks of 4096 bytes.
 class CBlockingHttpConnection : public CHttpConnection {
     Q_OBJECT
 public:
@@ -30,15 +35,26 @@ public:
 
     // The longest single wait on the socket between two repaints.
     static constexpr int kWaitSliceMs = 100;
+    // How much of a form is handed to the system at a time.
+    static constexpr qint64 kSendBatch = 64 * 1024;
+    // The most one read from the system takes into the body.
+    static constexpr qint64 kReadAhead = 1024 * 1024;
 
 protected:
     void Report() override;
 
 private:
+    static constexpr qint64 kTimedOut = -3;
+
     bool Connect(const CHostPort& target);
-    bool ConnectTo(const class QHostAddress& address, quint16 port);
+    bool ConnectTo(const QHostAddress& address, quint16 port);
     bool Send(bool showUploadProgress);
-    bool Write(const char* data, qsizetype size);
+    // Hands everything written so far to the system, waiting in slices while it cannot take it.
+    bool Drain();
+    // Waits for what the peer sends next and takes it into header and body: returns how many bytes
+    // came, 0 at the orderly end of the stream, kReadFailed for a broken stream (or a header past its
+    // limit), kTimedOut when nothing came for too long.
+    qint64 ReceiveSome();
     void Receive(CProgressWindow* window);
     // One wait slice has passed without progress: repaints and tells whether the exchange may
     // still wait (false once the time-out has run out).

@@ -1,5 +1,7 @@
 #include "httpconnection.h"
 
+#include <algorithm>
+
 #include "net/netcache.h"
 
 using namespace Qt::StringLiterals;
@@ -14,16 +16,19 @@ CHttpConnection::CHttpConnection(QObject* parent) : QObject(parent), m_timeout(g
 
 CHttpConnection::~CHttpConnection() = default;
 
-std::chrono::milliseconds CHttpConnection::DefaultTimeout() {
+std::chrono::milliseconds CHttpConnection::DefaultTimeout()
+{
     return g_defaultTimeout;
 }
 
-void CHttpConnection::SetDefaultTimeout(std::chrono::milliseconds timeout) {
+void CHttpConnection::SetDefaultTimeout(std::chrono::milliseconds timeout)
+{
     g_defaultTimeout = timeout;
 }
 
 void CHttpConnection::Prepare(int method, const QString& url, const QString& label, int cacheLifetime,
-                              CHttpNotifyReceiver* notify, int tag) {
+                              CHttpNotifyReceiver* notify, int tag)
+{
     m_method = method;
     m_label = label;
     m_cacheLifetime = cacheLifetime;
@@ -33,7 +38,8 @@ void CHttpConnection::Prepare(int method, const QString& url, const QString& lab
     Reset();
 }
 
-void CHttpConnection::ConnectReceiver(CHttpNotifyReceiver* notify) {
+void CHttpConnection::ConnectReceiver(CHttpNotifyReceiver* notify)
+{
     if (notify == m_notify && (notify == nullptr || m_notifyLink)) {
         return;
     }
@@ -50,7 +56,8 @@ void CHttpConnection::ConnectReceiver(CHttpNotifyReceiver* notify) {
         [notify](CHttpConnection* connection) { notify->OnHttpProgress(connection); }, Qt::DirectConnection);
 }
 
-void CHttpConnection::Reset() {
+void CHttpConnection::Reset()
+{
     m_contentLength = -1;
     m_cancelled = false;
     m_done = false;
@@ -60,7 +67,8 @@ void CHttpConnection::Reset() {
     m_reader.Reset();
 }
 
-void CHttpConnection::SetFormField(const QString& name, const QString& value) {
+void CHttpConnection::SetFormField(const QString& name, const QString& value)
+{
     for (CHttpFormField& field : m_formFields) {
         if (field.name == name) {
             field.value = value;
@@ -70,11 +78,13 @@ void CHttpConnection::SetFormField(const QString& name, const QString& value) {
     m_formFields.push_back({name, value});
 }
 
-void CHttpConnection::AddFilePart(const QString& filePath, const QString& fieldName, int contentType) {
+void CHttpConnection::AddFilePart(const QString& filePath, const QString& fieldName, int contentType)
+{
     m_fileParts.push_back({filePath, fieldName, contentType});
 }
 
-bool CHttpConnection::AnswerFromCache() {
+bool CHttpConnection::AnswerFromCache()
+{
     if (!IsGet()) {
         return false;
     }
@@ -88,7 +98,8 @@ bool CHttpConnection::AnswerFromCache() {
     return true;
 }
 
-void CHttpConnection::StoreInCache() {
+void CHttpConnection::StoreInCache()
+{
     if (m_done && m_success && m_cacheLifetime > 0) {
         // A body that cannot be kept changes nothing for this exchange: the caller has it.
         NetCache().Store(CacheKey(), m_body, m_cacheLifetime);
@@ -96,7 +107,8 @@ void CHttpConnection::StoreInCache() {
 }
 
 bool CHttpConnection::Destination(bool useProxy, const QString& proxyHost, int proxyPort,
-                                  CHostPort& target) const {
+                                  CHostPort& target) const
+{
     if (useProxy) {
         if (proxyHost.isEmpty() || proxyPort < 1 || proxyPort > 65535) {
             return false;
@@ -108,7 +120,8 @@ bool CHttpConnection::Destination(bool useProxy, const QString& proxyHost, int p
     return !target.name.isEmpty();
 }
 
-bool CHttpConnection::BuildRequest(QByteArray& header) {
+bool CHttpConnection::BuildRequest(QByteArray& header)
+{
     // Built afresh for every attempt, so that a retried post carries each field and file once.
     m_requestBody.clear();
     const bool post = !IsGet();
@@ -123,16 +136,36 @@ bool CHttpConnection::BuildRequest(QByteArray& header) {
     return true;
 }
 
-int CHttpConnection::CountSent(qsizetype bytes) {
+int CHttpConnection::CountSent(qsizetype bytes)
+{
     m_transferred += bytes;
     const qint64 total = m_requestBody.size();
     const int percent = total > 0 ? static_cast<int>(m_transferred * 100 / total) : 0;
-    m_statusText = m_label + u"...Sent "_s + QString::number(percent) + u"% of "_s +
-                   QString::number(total / 1024) + u"kb"_s;
+    m_statusKind = StatusKind::Sent;
+    m_statusPercent = percent;
+    m_statusKb = total / 1024;
     return percent;
 }
 
-void CHttpConnection::FinishSending() {
+QString CHttpConnection::StatusText() const
+{
+    switch (m_statusKind) {
+    case StatusKind::Text:
+        break;
+    case StatusKind::Sent:
+        return m_label + u"...Sent "_s + QString::number(m_statusPercent) + u"% of "_s +
+               QString::number(m_statusKb) + u"kb"_s;
+    case StatusKind::Received:
+        return m_label + u"...Received "_s + QString::number(m_statusKb) + u" kb"_s;
+    case StatusKind::ReceivedPercent:
+        return m_label + u"...Received "_s + QString::number(m_statusPercent) + u"% of "_s +
+               QString::number(m_statusKb) + u" kb"_s;
+    }
+    return m_statusText;
+}
+
+void CHttpConnection::FinishSending()
+{
     if (!m_requestBody.isEmpty()) {
         m_transferred = 0;
         m_contentLength = 0;
@@ -141,38 +174,79 @@ void CHttpConnection::FinishSending() {
     m_requestBody = QByteArray();
 }
 
-bool CHttpConnection::TakeChunk(QByteArrayView chunk) {
-    const bool hadHeader = m_reader.HeaderComplete();
+qint64 CHttpConnection::ReceiveWith(qint64 most, const ReadFunction& read)
+{
+    if (!m_reader.HeaderComplete()) {
+        const qint64 received = read(m_receiveBuffer.data(), kReceiveChunk);
+        if (received > 0 && !TakeChunk(QByteArrayView(m_receiveBuffer.data(), received))) {
+            return kReadFailed;
+        }
+        return received;
+    }
+    // Past the header every byte is body: it is read straight into its place, filling the room the
+    // body has (which grows geometrically), at least one chunk and at most `most` bytes.
+    const qsizetype at = m_body.size();
+    CHttpResponseReader::MakeRoom(m_body, kReceiveChunk);
+    const qint64 room =
+        std::clamp<qint64>(m_body.capacity() - at, kReceiveChunk, std::max(most, kReceiveChunk));
+    m_body.resize(at + room);
+    const qint64 received = read(m_body.data() + at, room);
+    m_body.resize(at + std::max<qint64>(received, 0));
+    return received;
+}
+
+bool CHttpConnection::ReceiveChunk(QIODevice& socket)
+{
+    const qint64 received =
+        ReceiveWith(kReceiveChunk, [&socket](char* data, qint64 size) { return socket.read(data, size); });
+    if (received < 0) {
+        return false;
+    }
+    SetReceivedStatus(m_body.size());
+    return true;
+}
+
+bool CHttpConnection::TakeChunk(QByteArrayView chunk)
+{
     if (!m_reader.Take(chunk, m_body)) {
         return false;
     }
-    if (!hadHeader && m_reader.HeaderComplete() && m_reader.ContentLength() >= 0) {
+    if (m_reader.HeaderComplete() && m_reader.ContentLength() >= 0) {
         m_contentLength = m_reader.ContentLength();
-    }
-    m_transferred = m_body.size();
-    if (m_contentLength <= 0) {
-        m_statusText = m_label + u"...Received "_s + QString::number(m_transferred / 1024) + u" kb"_s;
-    } else {
-        m_statusText = m_label + u"...Received "_s + QString::number(ReceivedPercent()) + u"% of "_s +
-                       QString::number(m_contentLength / 1024) + u" kb"_s;
     }
     return true;
 }
 
-int CHttpConnection::ReceivedPercent() const {
+void CHttpConnection::SetReceivedStatus(qint64 transferred)
+{
+    m_transferred = transferred;
+    if (m_contentLength <= 0) {
+        m_statusKind = StatusKind::Received;
+        m_statusKb = m_transferred / 1024;
+    } else {
+        m_statusKind = StatusKind::ReceivedPercent;
+        m_statusPercent = ReceivedPercent();
+        m_statusKb = m_contentLength / 1024;
+    }
+}
+
+int CHttpConnection::ReceivedPercent() const
+{
     if (m_contentLength <= 0) {
         return 0;
     }
     return static_cast<int>(m_transferred * 100 / m_contentLength);
 }
 
-bool CHttpConnection::BodyComplete() const {
+bool CHttpConnection::BodyComplete() const
+{
     if (!m_reader.HeaderComplete()) {
         return false;
     }
     return m_reader.ContentLength() < 0 || m_body.size() >= m_reader.ContentLength();
 }
 
-void CHttpConnection::SetConnectingStatus() {
+void CHttpConnection::SetConnectingStatus()
+{
     m_statusText = m_label + u"...Connecting"_s;
 }

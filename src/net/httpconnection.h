@@ -2,9 +2,11 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -73,7 +75,7 @@ public:
     void SetTag(int tag) { m_tag = tag; }
 
     // Progress, as a report shows it.
-    QString StatusText() const { return m_statusText; }
+    QString StatusText() const;
     // Body bytes received so far, or bytes sent while a form goes out.
     qint64 Transferred() const { return m_transferred; }
     // -1 until known; the response's declared length; while a form goes out, the request body's
@@ -135,29 +137,50 @@ protected:
     // After the form: transferred and content length start again for the answer.
     void FinishSending();
 
-    // Takes one received chunk into header and body and sets the "Received" progress line. False
-    // when the header is too long (the exchange must then end without success).
-    bool TakeChunk(QByteArrayView chunk);
+    // Receives one chunk of at most kReceiveChunk bytes from the socket into header and body and
+    // sets the "Received" progress line. False when the socket failed or the header is too long (the
+    // exchange must then end without success; nothing of that chunk reaches the body).
+    bool ReceiveChunk(QIODevice& socket);
+
+    // Reads at most so many bytes into a place: returns how many, 0 at the end of the stream,
+    // kReadFailed when the stream broke, kNothingYet when nothing is waiting.
+    using ReadFunction = std::function<qint64(char* data, qint64 size)>;
+    static constexpr qint64 kReadFailed = -1;
+    static constexpr qint64 kNothingYet = -2;
+    // One read: while the header is incomplete at most one chunk, which is split into header and
+    // body; after it, up to `most` bytes (as the body's room allows) straight into the body.
+    // Returns what the read returned, or kReadFailed when the header is too long. Nothing of a
+    // failed read reaches the body.
+    qint64 ReceiveWith(qint64 most, const ReadFunction& read);
+    // The "Received" progress line for so many body bytes.
+    void SetReceivedStatus(qint64 transferred);
     // The bar position of the "Received" line: 0 while the length is unknown.
     int ReceivedPercent() const;
     // Whether a stream that ended here delivered what its header declared.
     bool BodyComplete() const;
 
-    void SetStatusText(const QString& text) { m_statusText = text; }
+    void SetStatusText(const QString& text)
+    {
+        m_statusText = text;
+        m_statusKind = StatusKind::Text;
+    }
     void SetConnectingStatus();
     void SetViaProxy(bool viaProxy) { m_viaProxy = viaProxy; }
     // The outcome of the exchange.
-    void SetOutcome(bool done, bool success) {
+    void SetOutcome(bool done, bool success)
+    {
         m_done = done;
         m_success = success;
     }
     void SetCancelled() { m_cancelled = true; }
 
-    // The buffer one receive reads into.
-    std::array<char, kReceiveChunk>& ReceiveBuffer() { return m_receiveBuffer; }
-
 private:
+    // The progress lines of sending and receiving change with every chunk, so they are kept as their
+    // numbers and written out only when somebody reads them.
+    enum class StatusKind { Text, Sent, Received, ReceivedPercent };
+
     void ConnectReceiver(CHttpNotifyReceiver* notify);
+    bool TakeChunk(QByteArrayView chunk);
 
     QByteArray m_body;
     qint64 m_transferred = 0;
@@ -166,6 +189,9 @@ private:
     bool m_done = false;
     bool m_success = false;
     QString m_statusText;
+    StatusKind m_statusKind = StatusKind::Text;
+    qint64 m_statusPercent = 0;
+    qint64 m_statusKb = 0;
     int m_tag = 0;
     bool m_viaProxy = false;
     QString m_label;

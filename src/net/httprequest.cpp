@@ -8,7 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
-bool SplitUrl(const QString& url, QString& host, QString& path) {
+bool SplitUrl(const QString& url, QString& host, QString& path)
+{
     QStringView rest(url);
     if (rest.startsWith(u"http://"_s)) {
         rest = rest.mid(7);
@@ -25,7 +26,8 @@ bool SplitUrl(const QString& url, QString& host, QString& path) {
 namespace {
 
 // A port written after the host: decimal digits only, 1 to 65535.
-bool ParsePort(QStringView text, quint16& port) {
+bool ParsePort(QStringView text, quint16& port)
+{
     if (text.isEmpty() || text.size() > 5) {
         return false;
     }
@@ -45,7 +47,8 @@ bool ParsePort(QStringView text, quint16& port) {
 
 } // namespace
 
-CHostPort SplitHostPort(const QString& host, quint16 defaultPort) {
+CHostPort SplitHostPort(const QString& host, quint16 defaultPort)
+{
     CHostPort result{host, defaultPort};
     if (host.startsWith(u'[')) {
         // An IPv6 address is written in brackets so that its colons are not taken for the port's.
@@ -69,7 +72,8 @@ CHostPort SplitHostPort(const QString& host, quint16 defaultPort) {
     return result;
 }
 
-QByteArray ContentTypeText(int code) {
+QByteArray ContentTypeText(int code)
+{
     switch (code) {
     case 0:
         return "text/plain"_ba;
@@ -85,7 +89,8 @@ QByteArray ContentTypeText(int code) {
 }
 
 bool BuildMultipartBody(const std::vector<CHttpFormField>& fields, const std::vector<CHttpFilePart>& files,
-                        QByteArray& body) {
+                        QByteArray& body)
+{
     const QByteArray prefix = "--"_ba + kHttpBoundary + "\r\nContent-Disposition: form-data; name="_ba;
     QByteArray built;
     for (const CHttpFormField& field : fields) {
@@ -130,7 +135,8 @@ bool BuildMultipartBody(const std::vector<CHttpFormField>& fields, const std::ve
 }
 
 QByteArray BuildRequestHeader(bool post, const QString& host, const QString& path, bool viaProxy,
-                              qsizetype bodyLength) {
+                              qsizetype bodyLength)
+{
     const QByteArray wireHost = EncodeCp1252(host);
     QByteArray target = EncodeCp1252(path);
     if (viaProxy) {

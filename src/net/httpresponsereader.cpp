@@ -7,13 +7,15 @@
 
 using namespace Qt::StringLiterals;
 
-void CHttpResponseReader::Reset() {
+void CHttpResponseReader::Reset()
+{
     m_header.clear();
     m_complete = false;
     m_contentLength = -1;
 }
 
-bool CHttpResponseReader::Take(QByteArrayView chunk, QByteArray& body) {
+bool CHttpResponseReader::Take(QByteArrayView chunk, QByteArray& body)
+{
     if (m_complete) {
         AppendGrowing(body, chunk);
         return true;
@@ -48,7 +50,8 @@ bool CHttpResponseReader::Take(QByteArrayView chunk, QByteArray& body) {
     return true;
 }
 
-qint64 CHttpResponseReader::ParseLength(QByteArrayView text) {
+qint64 CHttpResponseReader::ParseLength(QByteArrayView text)
+{
     qsizetype i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
                                text[i] == '\v' || text[i] == '\f')) {
@@ -68,13 +71,19 @@ qint64 CHttpResponseReader::ParseLength(QByteArrayView text) {
     return negative ? -value : value;
 }
 
-void CHttpResponseReader::AppendGrowing(QByteArray& body, QByteArrayView bytes) {
+void CHttpResponseReader::AppendGrowing(QByteArray& body, QByteArrayView bytes)
+{
     if (bytes.isEmpty()) {
         return;
     }
-    const qsizetype needed = body.size() + bytes.size();
+    MakeRoom(body, bytes.size());
+    body.append(bytes);
+}
+
+void CHttpResponseReader::MakeRoom(QByteArray& body, qsizetype more)
+{
+    const qsizetype needed = body.size() + more;
     if (needed > body.capacity()) {
         body.reserve(std::max(needed, body.capacity() * 2));
     }
-    body.append(bytes);
 }

@@ -35,6 +35,8 @@ public:
     // Appends bytes to a body whose final size is not known, doubling its room when it runs out so
     // that a large body is not copied over and over.
     static void AppendGrowing(QByteArray& body, QByteArrayView bytes);
+    // Makes room for that many more bytes the same way.
+    static void MakeRoom(QByteArray& body, qsizetype more);
 
 private:
     QByteArray m_header;

@@ -18,18 +18,22 @@ namespace {
 
 class AsyncHttp : public AlbrevoTest {
 protected:
-    void PrepareGet(CAsyncHttpConnection& connection, const QString& path, int cacheLifetime = 0) {
+    void PrepareGet(CAsyncHttpConnection& connection, const QString& path, int cacheLifetime = 0)
+    {
         connection.Prepare(CHttpConnection::kGet, server.Url(path), u"Fetching"_s, cacheLifetime, &recorder,
                            -1);
     }
-    static bool Start(CAsyncHttpConnection& connection) {
+    static bool Start(CAsyncHttpConnection& connection)
+    {
         return connection.Request(false, QString(), 0, false, false);
     }
     // Runs the event loop until the connection reported its end.
-    bool WaitDone(const CAsyncHttpConnection& connection) const {
+    bool WaitDone(const CAsyncHttpConnection& connection) const
+    {
         return QTest::qWaitFor([&] { return DoneReported(connection); }, 10000);
     }
-    bool DoneReported(const CAsyncHttpConnection& connection) const {
+    bool DoneReported(const CAsyncHttpConnection& connection) const
+    {
         for (const CHttpProgressRecorder::Report& report : recorder.reports) {
             if (report.connection == &connection && report.done) {
                 return true;
@@ -43,7 +47,8 @@ protected:
     CHttpProgressRecorder recorder;
 };
 
-TEST_F(AsyncHttp, AGetRunsOnEventsAndReportsItsEndOnce) {
+TEST_F(AsyncHttp, AGetRunsOnEventsAndReportsItsEndOnce)
+{
     server.Respond(
         Script().SendSplit(CScriptedServer::Response("picture bytes", {"Content-Length: 13"}), {20}));
     CAsyncHttpConnection connection;
@@ -72,7 +77,8 @@ TEST_F(AsyncHttp, AGetRunsOnEventsAndReportsItsEndOnce) {
     EXPECT_EQ(ui.waitCursorShows, 0);
 }
 
-TEST_F(AsyncHttp, TwoExchangesRunAtOnce) {
+TEST_F(AsyncHttp, TwoExchangesRunAtOnce)
+{
     // Each answer is held back long enough for the other connection to be open meanwhile.
     server.Respond(Script().Send("HTTP/1.0 200 OK\r\n\r\n").Pause(300ms).Send("first"));
     server.Respond(Script().Send("HTTP/1.0 200 OK\r\n\r\n").Pause(300ms).Send("second"));
@@ -95,7 +101,8 @@ TEST_F(AsyncHttp, TwoExchangesRunAtOnce) {
     EXPECT_TRUE(two.Success());
 }
 
-TEST_F(AsyncHttp, AbortEndsARunningExchangeAndTellsTheOwner) {
+TEST_F(AsyncHttp, AbortEndsARunningExchangeAndTellsTheOwner)
+{
     server.Respond(Script().Send("HTTP/1.0 200 OK\r\n\r\nstart").Pause(20s).Send("never"));
     CAsyncHttpConnection connection;
     PrepareGet(connection, u"/slow"_s, 60);
@@ -119,7 +126,8 @@ TEST_F(AsyncHttp, AbortEndsARunningExchangeAndTellsTheOwner) {
     EXPECT_EQ(recorder.reports.size(), reports);
 }
 
-TEST_F(AsyncHttp, FailuresAreReportedAsTheEnd) {
+TEST_F(AsyncHttp, FailuresAreReportedAsTheEnd)
+{
     struct Case {
         const char* what;
         QString url;
@@ -149,7 +157,8 @@ TEST_F(AsyncHttp, FailuresAreReportedAsTheEnd) {
     }
 }
 
-TEST_F(AsyncHttp, ACacheHitIsAnsweredAtOnceAndStillReported) {
+TEST_F(AsyncHttp, ACacheHitIsAnsweredAtOnceAndStillReported)
+{
     const QString host = u"127.0.0.1:"_s + QString::number(UnusedLoopbackPort());
     ASSERT_TRUE(NetCache().Store(host + u"/t.jpg"_s, "cached picture"_ba, 5));
     CAsyncHttpConnection connection;
@@ -166,7 +175,8 @@ TEST_F(AsyncHttp, ACacheHitIsAnsweredAtOnceAndStillReported) {
     EXPECT_EQ(connection.Tag(), 3);
 }
 
-TEST_F(AsyncHttp, PreparingAgainFromTheReportStartsTheNextExchange) {
+TEST_F(AsyncHttp, PreparingAgainFromTheReportStartsTheNextExchange)
+{
     // The promotion banner's pattern: on the end of one exchange, start the next on the same object.
     server.Respond(CScriptedServer::Response("url=x\nimg=" + server.Url(u"/img.gif"_s).toUtf8()));
     server.Respond(CScriptedServer::Response("GIF89a"));
@@ -184,7 +194,8 @@ TEST_F(AsyncHttp, PreparingAgainFromTheReportStartsTheNextExchange) {
     EXPECT_EQ(connection.ResponseBody(), "GIF89a"_ba);
 }
 
-TEST_F(AsyncHttp, AReceiverThatIsGoneHearsNothing) {
+TEST_F(AsyncHttp, AReceiverThatIsGoneHearsNothing)
+{
     server.Respond(CScriptedServer::Response("x"));
     CAsyncHttpConnection connection;
     auto gone = std::make_unique<CHttpProgressRecorder>();

@@ -20,17 +20,21 @@ namespace {
 class BlockingHttp : public AlbrevoTest {
 protected:
     // A GET of a path on the server, reported to the recorder.
-    void PrepareGet(const QString& path, int cacheLifetime = 0) {
+    void PrepareGet(const QString& path, int cacheLifetime = 0)
+    {
         connection.Prepare(CHttpConnection::kGet, server.Url(path), u"Fetching"_s, cacheLifetime, &recorder,
                            -1);
     }
-    bool Run(bool showProgressWindow = false, bool showUploadProgress = false) {
+    bool Run(bool showProgressWindow = false, bool showUploadProgress = false)
+    {
         return connection.Request(false, QString(), 0, showProgressWindow, showUploadProgress);
     }
-    QString WriteFile(const QString& name, const QByteArray& bytes) {
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
         return WriteTestFile(Root() + u"/files"_s, name, bytes);
     }
-    QByteArray Request(int index = 0) {
+    QByteArray Request(int index = 0)
+    {
         EXPECT_TRUE(server.WaitForConnections(index + 1));
         return server.Received(index);
     }
@@ -41,7 +45,8 @@ protected:
     CBlockingHttpConnection connection;
 };
 
-TEST_F(BlockingHttp, GetToAHostWithPortSendsTheExactRequestAndReadsTheBody) {
+TEST_F(BlockingHttp, GetToAHostWithPortSendsTheExactRequestAndReadsTheBody)
+{
     server.Respond(CScriptedServer::Response("Status=OK\nkey=value\n", {"Content-Type: text/plain"}));
     PrepareGet(u"/client/kv1.fcgi?c=login&u=me"_s);
     EXPECT_EQ(connection.Host(), server.Host());
@@ -61,7 +66,8 @@ TEST_F(BlockingHttp, GetToAHostWithPortSendsTheExactRequestAndReadsTheBody) {
     EXPECT_EQ(ui.waitCursorDepth, 0);
 }
 
-TEST_F(BlockingHttp, ThroughAProxyTheTargetIsAbsoluteAndTheHostLineNamesTheUrlsHost) {
+TEST_F(BlockingHttp, ThroughAProxyTheTargetIsAbsoluteAndTheHostLineNamesTheUrlsHost)
+{
     // The scripted server stands in for the proxy and records what it was asked.
     server.Respond(CScriptedServer::Response("picture"));
     connection.Prepare(CHttpConnection::kGet, u"http://pics.example.com/albums/1/a.jpg"_s, u"Fetching a"_s, 0,
@@ -77,7 +83,8 @@ TEST_F(BlockingHttp, ThroughAProxyTheTargetIsAbsoluteAndTheHostLineNamesTheUrlsH
     EXPECT_EQ(connection.Tag(), 7);
 }
 
-TEST_F(BlockingHttp, PostSendsFieldsInTheirOrderThenFilesInPiecesWithSentProgress) {
+TEST_F(BlockingHttp, PostSendsFieldsInTheirOrderThenFilesInPiecesWithSentProgress)
+{
     QByteArray photo(5000, 'p');
     photo[0] = '\0';
     const QString photoPath = WriteFile(u"photo's.jpg"_s, photo);
@@ -122,7 +129,8 @@ TEST_F(BlockingHttp, PostSendsFieldsInTheirOrderThenFilesInPiecesWithSentProgres
     EXPECT_EQ(statuses.last(), u"Ready"_s);
 }
 
-TEST_F(BlockingHttp, EveryAttemptBuildsTheFormAfresh) {
+TEST_F(BlockingHttp, EveryAttemptBuildsTheFormAfresh)
+{
     const QString file = WriteFile(u"a.txt"_s, "text"_ba);
     connection.Prepare(CHttpConnection::kPost, server.Url(u"/up"_s), u"Up"_s, 0, nullptr, -1);
     connection.SetFormField(u"a"_s, u"1"_s);
@@ -134,7 +142,8 @@ TEST_F(BlockingHttp, EveryAttemptBuildsTheFormAfresh) {
     EXPECT_EQ(Request(1).count("name=\"a\""), 1);
 }
 
-TEST_F(BlockingHttp, APostWhoseFormCannotBeBuiltSendsNothing) {
+TEST_F(BlockingHttp, APostWhoseFormCannotBeBuiltSendsNothing)
+{
     connection.Prepare(CHttpConnection::kPost, server.Url(u"/up"_s), u"Up"_s, 0, nullptr, -1);
     connection.AddFilePart(Root() + u"/missing.jpg"_s, u"f"_s, CHttpConnection::ImageJpeg);
     EXPECT_FALSE(Run());
@@ -143,7 +152,8 @@ TEST_F(BlockingHttp, APostWhoseFormCannotBeBuiltSendsNothing) {
     EXPECT_TRUE(Request().isEmpty());
 }
 
-TEST_F(BlockingHttp, TheHeaderEndIsFoundWhereverTheResponseIsCut) {
+TEST_F(BlockingHttp, TheHeaderEndIsFoundWhereverTheResponseIsCut)
+{
     const QByteArray header = "HTTP/1.0 200 OK\r\nContent-Length: 11";
     const QByteArray response = header + "\r\n\r\nhello world";
     // A header so long that its end straddles the first 4096-byte receive, whatever the timing.
@@ -175,7 +185,8 @@ TEST_F(BlockingHttp, TheHeaderEndIsFoundWhereverTheResponseIsCut) {
     }
 }
 
-TEST_F(BlockingHttp, ReceivedProgressWithAndWithoutAKnownLength) {
+TEST_F(BlockingHttp, ReceivedProgressWithAndWithoutAKnownLength)
+{
     const QByteArray body(3000, 'b');
     struct Case {
         QByteArray line;
@@ -210,14 +221,16 @@ TEST_F(BlockingHttp, ReceivedProgressWithAndWithoutAKnownLength) {
     }
 }
 
-TEST_F(BlockingHttp, AnyStatusIsData) {
+TEST_F(BlockingHttp, AnyStatusIsData)
+{
     server.Respond(CScriptedServer::Response("Error=Service down", {}, "HTTP/1.0 503 Service Unavailable"));
     PrepareGet(u"/x"_s);
     EXPECT_TRUE(Run());
     EXPECT_EQ(connection.ResponseBody(), "Error=Service down"_ba);
 }
 
-TEST_F(BlockingHttp, ALargeBodyArrivesWhole) {
+TEST_F(BlockingHttp, ALargeBodyArrivesWhole)
+{
     QByteArray body(3 * 1024 * 1024 + 17, '\0');
     for (qsizetype i = 0; i < body.size(); ++i) {
         body[i] = static_cast<char>(i * 7 + i / 4096);
@@ -229,7 +242,8 @@ TEST_F(BlockingHttp, ALargeBodyArrivesWhole) {
     EXPECT_EQ(connection.Transferred(), body.size());
 }
 
-TEST_F(BlockingHttp, BrokenAnswersEndWithoutSuccess) {
+TEST_F(BlockingHttp, BrokenAnswersEndWithoutSuccess)
+{
     const QByteArray full = CScriptedServer::Response("0123456789", {"Content-Length: 10"});
     struct Case {
         const char* what;
@@ -237,6 +251,8 @@ TEST_F(BlockingHttp, BrokenAnswersEndWithoutSuccess) {
     };
     const Case cases[] = {
         {"reset in the body", Script().Send(full.left(full.size() - 4)).Pause(50ms).Reset()},
+        {"reset in a body of unknown length",
+         Script().Send("HTTP/1.0 200 OK\r\n\r\n0123456789").Pause(50ms).Reset()},
         {"closed before the declared length", Script().Send(full.left(full.size() - 4))},
         {"closed inside the header", Script().Send("HTTP/1.0 200 OK\r\nContent-Le")},
         {"closed without a byte", Script()},
@@ -255,14 +271,16 @@ TEST_F(BlockingHttp, BrokenAnswersEndWithoutSuccess) {
     }
 }
 
-TEST_F(BlockingHttp, MoreThanTheDeclaredLengthIsKept) {
+TEST_F(BlockingHttp, MoreThanTheDeclaredLengthIsKept)
+{
     server.Respond(CScriptedServer::Response("0123456789", {"Content-Length: 4"}));
     PrepareGet(u"/more"_s);
     EXPECT_TRUE(Run());
     EXPECT_EQ(connection.ResponseBody(), "0123456789"_ba);
 }
 
-TEST_F(BlockingHttp, ASuccessfulGetIsCachedAndTheNextOneOpensNoSocket) {
+TEST_F(BlockingHttp, ASuccessfulGetIsCachedAndTheNextOneOpensNoSocket)
+{
     server.Respond(CScriptedServer::Response("jpeg bytes"));
     PrepareGet(u"/thumbs/1.jpg"_s, 60);
     EXPECT_TRUE(Run());
@@ -279,7 +297,8 @@ TEST_F(BlockingHttp, ASuccessfulGetIsCachedAndTheNextOneOpensNoSocket) {
     EXPECT_TRUE(ui.progressWindows.empty());
 }
 
-TEST_F(BlockingHttp, ACacheHitOpensNoSocketButAPostIgnoresTheCache) {
+TEST_F(BlockingHttp, ACacheHitOpensNoSocketButAPostIgnoresTheCache)
+{
     // Nothing listens on this port: only the cache can answer.
     const QString host = u"127.0.0.1:"_s + QString::number(UnusedLoopbackPort());
     ASSERT_TRUE(NetCache().Store(host + u"/a.jpg"_s, "from the cache"_ba, 5));
@@ -295,7 +314,8 @@ TEST_F(BlockingHttp, ACacheHitOpensNoSocketButAPostIgnoresTheCache) {
     EXPECT_TRUE(connection.ResponseBody().isEmpty());
 }
 
-TEST_F(BlockingHttp, OnlyALifetimeAboveZeroStoresTheAnswer) {
+TEST_F(BlockingHttp, OnlyALifetimeAboveZeroStoresTheAnswer)
+{
     server.Respond(CScriptedServer::Response("answer"));
     PrepareGet(u"/nocache"_s, 0);
     EXPECT_TRUE(Run());
@@ -303,7 +323,8 @@ TEST_F(BlockingHttp, OnlyALifetimeAboveZeroStoresTheAnswer) {
     EXPECT_FALSE(NetCache().Lookup(connection.Host() + u"/nocache"_s, cached));
 }
 
-TEST_F(BlockingHttp, CancelDuringTheUploadStopsAtThatPiece) {
+TEST_F(BlockingHttp, CancelDuringTheUploadStopsAtThatPiece)
+{
     const QString file = WriteFile(u"big.jpg"_s, QByteArray(10000, 'j'));
     connection.Prepare(CHttpConnection::kPost, server.Url(u"/up"_s), u"Uploading"_s, 0, &recorder, -1);
     connection.AddFilePart(file, u"photo"_s, CHttpConnection::ImageJpeg);
@@ -334,7 +355,23 @@ TEST_F(BlockingHttp, CancelDuringTheUploadStopsAtThatPiece) {
     EXPECT_EQ(recorder.Statuses().last(), u"Ready"_s);
 }
 
-TEST_F(BlockingHttp, TheUploadWindowShowsOnlyWhenAskedWhileTheMainWindowIsActive) {
+TEST_F(BlockingHttp, APeerThatGoesAwayDuringTheUploadFailsIt)
+{
+    const QString file = WriteFile(u"big.jpg"_s, QByteArray(4 * 1024 * 1024, 'j'));
+    const Script scripts[] = {Script().WithoutReadingRequest().Reset(), Script().WithoutReadingRequest()};
+    for (const Script& script : scripts) {
+        server.Respond(script);
+        CBlockingHttpConnection upload;
+        upload.Prepare(CHttpConnection::kPost, server.Url(u"/up"_s), u"Up"_s, 0, nullptr, -1);
+        upload.AddFilePart(file, u"photo"_s, CHttpConnection::ImageJpeg);
+        EXPECT_FALSE(upload.Request(false, QString(), 0, false, false));
+        EXPECT_TRUE(upload.Done());
+        EXPECT_FALSE(upload.Success());
+    }
+}
+
+TEST_F(BlockingHttp, TheUploadWindowShowsOnlyWhenAskedWhileTheMainWindowIsActive)
+{
     const QString file = WriteFile(u"a.jpg"_s, QByteArray(3000, 'j'));
     struct Case {
         bool active;
@@ -344,14 +381,16 @@ TEST_F(BlockingHttp, TheUploadWindowShowsOnlyWhenAskedWhileTheMainWindowIsActive
     for (const Case c : {Case{true, true, 1}, Case{false, true, 0}, Case{true, false, 0}}) {
         ui.progressWindows.clear();
         ui.mainWindowActive = c.active;
-        connection.Prepare(CHttpConnection::kPost, server.Url(u"/up"_s), u"Up"_s, 0, nullptr, -1);
-        connection.AddFilePart(file, u"photo"_s, CHttpConnection::ImageJpeg);
-        EXPECT_TRUE(Run(false, c.asked));
+        CBlockingHttpConnection upload;
+        upload.Prepare(CHttpConnection::kPost, server.Url(u"/up"_s), u"Up"_s, 0, nullptr, -1);
+        upload.AddFilePart(file, u"photo"_s, CHttpConnection::ImageJpeg);
+        EXPECT_TRUE(upload.Request(false, QString(), 0, false, c.asked));
         EXPECT_EQ(ui.progressWindows.size(), c.windows);
     }
 }
 
-TEST_F(BlockingHttp, ASilentPeerTimesOutWithoutSuccess) {
+TEST_F(BlockingHttp, ASilentPeerTimesOutWithoutSuccess)
+{
     const Script silent[] = {
         Script().Pause(20s),
         Script().Send("HTTP/1.0 200 OK\r\n\r\npart").Pause(20s),
@@ -370,7 +409,8 @@ TEST_F(BlockingHttp, ASilentPeerTimesOutWithoutSuccess) {
     }
 }
 
-TEST_F(BlockingHttp, UnreachableHostsFailTheRequest) {
+TEST_F(BlockingHttp, UnreachableHostsFailTheRequest)
+{
     const QString urls[] = {
         u"http://127.0.0.1:"_s + QString::number(UnusedLoopbackPort()) + u"/x"_s,
         u"http://no-such-host.invalid/x"_s,
@@ -392,7 +432,8 @@ TEST_F(BlockingHttp, UnreachableHostsFailTheRequest) {
     EXPECT_EQ(server.ConnectionCount(), 0);
 }
 
-TEST_F(BlockingHttp, ReportsReachTheReceiverWhileNothingElseRuns) {
+TEST_F(BlockingHttp, ReportsReachTheReceiverWhileNothingElseRuns)
+{
     // Queued work, timers and other events must wait until the exchange has returned.
     bool queuedRan = false;
     QTimer::singleShot(0, [&] { queuedRan = true; });
@@ -423,7 +464,8 @@ TEST_F(BlockingHttp, ReportsReachTheReceiverWhileNothingElseRuns) {
     EXPECT_TRUE(queuedRan);
 }
 
-TEST_F(BlockingHttp, PrepareKeepsTheHostAndPathOfAUrlThatDoesNotSplit) {
+TEST_F(BlockingHttp, PrepareKeepsTheHostAndPathOfAUrlThatDoesNotSplit)
+{
     PrepareGet(u"/first"_s);
     connection.Prepare(CHttpConnection::kGet, u"ab/x"_s, u"Again"_s, 0, nullptr, -1);
     EXPECT_EQ(connection.Host(), server.Host());

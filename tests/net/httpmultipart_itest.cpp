@@ -18,7 +18,8 @@ namespace {
 // A standard multipart parser reads our form: cpp-httplib's server takes the upload.
 class MultipartParsedByHttplib : public AlbrevoTest {
 protected:
-    MultipartParsedByHttplib() {
+    MultipartParsedByHttplib()
+    {
         m_server.Post("/client/clientUpload.cgi",
                       [this](const httplib::Request& request, httplib::Response& response) {
                           std::lock_guard lock(m_mutex);
@@ -29,12 +30,14 @@ protected:
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
     }
-    ~MultipartParsedByHttplib() override {
+    ~MultipartParsedByHttplib() override
+    {
         m_server.stop();
         m_thread.join();
     }
 
-    QString Url() const {
+    QString Url() const
+    {
         return u"http://127.0.0.1:"_s + QString::number(m_port) + u"/client/clientUpload.cgi"_s;
     }
 
@@ -49,7 +52,8 @@ private:
     std::thread m_thread;
 };
 
-TEST_F(MultipartParsedByHttplib, FieldsAndFileArriveIntact) {
+TEST_F(MultipartParsedByHttplib, FieldsAndFileArriveIntact)
+{
     ASSERT_GT(Url().size(), 0);
     // A real JPEG, copied under a name with apostrophes.
     const QString folder = MakeFolder(u"it's here"_s);

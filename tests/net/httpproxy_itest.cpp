@@ -23,7 +23,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(proxy.Started()) << proxy.Problem().toStdString(); }
 
     // The request line the proxy logged for a request it was sent.
-    bool ProxyWasAsked(const QString& requestLine) const {
+    bool ProxyWasAsked(const QString& requestLine) const
+    {
         return QTest::qWaitFor([&] { return proxy.Log().contains(u"): "_s + requestLine + u"\n"_s); }, 5000);
     }
 
@@ -32,7 +33,8 @@ protected:
     CTinyproxy proxy;
 };
 
-TEST_F(ThroughTinyproxy, BlockingGetUsesTheAbsoluteTarget) {
+TEST_F(ThroughTinyproxy, BlockingGetUsesTheAbsoluteTarget)
+{
     server.Respond(CScriptedServer::Response("through the proxy", {"Content-Length: 17"}));
     CBlockingHttpConnection connection;
     connection.Prepare(CHttpConnection::kGet, server.Url(u"/pics/a.jpg"_s), u"Fetching"_s, 0, nullptr, -1);
@@ -50,7 +52,8 @@ TEST_F(ThroughTinyproxy, BlockingGetUsesTheAbsoluteTarget) {
     EXPECT_TRUE(forwarded.contains("\r\nUser-Agent: VelmoraNetClient/1.0\r\n")) << forwarded.toStdString();
 }
 
-TEST_F(ThroughTinyproxy, EventDrivenGetUsesTheAbsoluteTarget) {
+TEST_F(ThroughTinyproxy, EventDrivenGetUsesTheAbsoluteTarget)
+{
     server.Respond(CScriptedServer::Response("async answer"));
     CAsyncHttpConnection connection;
     connection.Prepare(CHttpConnection::kGet, server.Url(u"/thumb.jpg"_s), u"Fetching"_s, 0, nullptr, -1);
@@ -64,7 +67,8 @@ TEST_F(ThroughTinyproxy, EventDrivenGetUsesTheAbsoluteTarget) {
         << proxy.Log().toStdString();
 }
 
-TEST_F(ThroughTinyproxy, MultipartPostArrivesIntact) {
+TEST_F(ThroughTinyproxy, MultipartPostArrivesIntact)
+{
     QByteArray photo;
     for (int i = 0; i < 70000; ++i) {
         photo.append(static_cast<char>((i * 31) ^ (i >> 8)));

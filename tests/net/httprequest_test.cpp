@@ -8,7 +8,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(SplitUrl, SplitsAtTheFirstSlashFromPositionThreeOn) {
+TEST(SplitUrl, SplitsAtTheFirstSlashFromPositionThreeOn)
+{
     struct Case {
         QString url;
         bool splits;
@@ -37,7 +38,8 @@ TEST(SplitUrl, SplitsAtTheFirstSlashFromPositionThreeOn) {
     }
 }
 
-TEST(SplitHostPort, TakesThePortWrittenAfterTheHost) {
+TEST(SplitHostPort, TakesThePortWrittenAfterTheHost)
+{
     struct Case {
         QString host;
         QString name;
@@ -63,7 +65,8 @@ TEST(SplitHostPort, TakesThePortWrittenAfterTheHost) {
     }
 }
 
-TEST(RequestHeader, GetHasTheAgentAndHostLinesOnly) {
+TEST(RequestHeader, GetHasTheAgentAndHostLinesOnly)
+{
     EXPECT_EQ(BuildRequestHeader(false, u"www.example.com"_s, u"/client/kv1.fcgi?c=login"_s, false, 0),
               "GET /client/kv1.fcgi?c=login HTTP/1.0\r\n"
               "User-Agent: VelmoraNetClient/1.0\r\n"
@@ -71,7 +74,8 @@ TEST(RequestHeader, GetHasTheAgentAndHostLinesOnly) {
               "\r\n"_ba);
 }
 
-TEST(RequestHeader, ThroughAProxyTheTargetIsAbsoluteAndHostStaysTheUrls) {
+TEST(RequestHeader, ThroughAProxyTheTargetIsAbsoluteAndHostStaysTheUrls)
+{
     EXPECT_EQ(BuildRequestHeader(false, u"pics.example.com:8080"_s, u"/a.jpg"_s, true, 0),
               "GET http://pics.example.com:8080/a.jpg HTTP/1.0\r\n"
               "User-Agent: VelmoraNetClient/1.0\r\n"
@@ -79,7 +83,8 @@ TEST(RequestHeader, ThroughAProxyTheTargetIsAbsoluteAndHostStaysTheUrls) {
               "\r\n"_ba);
 }
 
-TEST(RequestHeader, PostNamesTheMultipartTypeAndTheBodyLength) {
+TEST(RequestHeader, PostNamesTheMultipartTypeAndTheBodyLength)
+{
     EXPECT_EQ(BuildRequestHeader(true, u"h.example"_s, u"/client/clientUpload.cgi"_s, false, 1234),
               "POST /client/clientUpload.cgi HTTP/1.0\r\n"
               "User-Agent: VelmoraNetClient/1.0\r\n"
@@ -91,12 +96,14 @@ TEST(RequestHeader, PostNamesTheMultipartTypeAndTheBodyLength) {
 
 class MultipartBody : public AlbrevoTest {
 protected:
-    QString WriteFile(const QString& name, const QByteArray& bytes) {
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
         return WriteTestFile(Root() + u"/files"_s, name, bytes);
     }
 };
 
-TEST_F(MultipartBody, FieldsThenFilesThenTheClosingBoundary) {
+TEST_F(MultipartBody, FieldsThenFilesThenTheClosingBoundary)
+{
     QByteArray binary;
     for (int i = 0; i < 256; ++i) {
         binary.append(static_cast<char>(i));
@@ -117,13 +124,15 @@ TEST_F(MultipartBody, FieldsThenFilesThenTheClosingBoundary) {
     EXPECT_FALSE(shownJpeg.contains('\''));
 }
 
-TEST_F(MultipartBody, WithoutFieldsOrFilesOnlyTheClosingBoundary) {
+TEST_F(MultipartBody, WithoutFieldsOrFilesOnlyTheClosingBoundary)
+{
     QByteArray body;
     ASSERT_TRUE(BuildMultipartBody({}, {}, body));
     EXPECT_EQ(body, "--7d012231wpdif078e--\r\n"_ba);
 }
 
-TEST_F(MultipartBody, ContentTypeCodes) {
+TEST_F(MultipartBody, ContentTypeCodes)
+{
     const QString file = WriteFile(u"f"_s, "x"_ba);
     const QByteArray types[] = {"text/plain", "text/html", "image/jpeg", "image/gif"};
     for (int code = 0; code < 4; ++code) {
@@ -133,7 +142,8 @@ TEST_F(MultipartBody, ContentTypeCodes) {
     }
 }
 
-TEST_F(MultipartBody, AnUnknownTypeOrAnUnreadableFileFailsAndLeavesTheBody) {
+TEST_F(MultipartBody, AnUnknownTypeOrAnUnreadableFileFailsAndLeavesTheBody)
+{
     const QString file = WriteFile(u"f"_s, "x"_ba);
     const std::vector<CHttpFilePart> failing[] = {
         {{file, u"f"_s, 4}},

@@ -17,7 +17,8 @@ struct Read {
 };
 
 // Feeds the response in pieces cut at the offsets.
-Read Feed(const QByteArray& response, const std::vector<qsizetype>& cuts) {
+Read Feed(const QByteArray& response, const std::vector<qsizetype>& cuts)
+{
     CHttpResponseReader reader;
     Read read;
     qsizetype from = 0;
@@ -37,7 +38,8 @@ Read Feed(const QByteArray& response, const std::vector<qsizetype>& cuts) {
     return read;
 }
 
-TEST(ResponseReader, FindsTheHeaderEndWhereverTheChunksAreCut) {
+TEST(ResponseReader, FindsTheHeaderEndWhereverTheChunksAreCut)
+{
     const QByteArray header = "HTTP/1.0 200 OK\r\nContent-Length: 10"_ba;
     const QByteArray response = header + "\r\n\r\n" + "0123456789";
     const qsizetype end = header.size();
@@ -60,13 +62,15 @@ TEST(ResponseReader, FindsTheHeaderEndWhereverTheChunksAreCut) {
     EXPECT_EQ(bytewise.contentLength, 10);
 }
 
-TEST(ResponseReader, BodyKeepsLaterBlankLinesAndEndsOnlyWithTheStream) {
+TEST(ResponseReader, BodyKeepsLaterBlankLinesAndEndsOnlyWithTheStream)
+{
     const Read read = Feed("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nab\r\n\r\ncd"_ba, {});
     EXPECT_EQ(read.body, "ab\r\n\r\ncd"_ba);
     EXPECT_EQ(read.contentLength, 2);
 }
 
-TEST(ResponseReader, ContentLengthVariants) {
+TEST(ResponseReader, ContentLengthVariants)
+{
     struct Case {
         QByteArray line;
         qint64 length;
@@ -90,14 +94,16 @@ TEST(ResponseReader, ContentLengthVariants) {
     }
 }
 
-TEST(ResponseReader, AnyStatusIsData) {
+TEST(ResponseReader, AnyStatusIsData)
+{
     const Read read = Feed("HTTP/1.0 404 Not Found\r\n\r\nmissing"_ba, {});
     EXPECT_TRUE(read.ok);
     EXPECT_EQ(read.body, "missing"_ba);
     EXPECT_EQ(read.header, "http/1.0 404 not found"_ba);
 }
 
-TEST(ResponseReader, AHeaderWithoutItsEndStaysIncomplete) {
+TEST(ResponseReader, AHeaderWithoutItsEndStaysIncomplete)
+{
     const Read read = Feed("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n"_ba, {10});
     EXPECT_TRUE(read.ok);
     EXPECT_FALSE(read.complete);
@@ -105,7 +111,8 @@ TEST(ResponseReader, AHeaderWithoutItsEndStaysIncomplete) {
     EXPECT_EQ(read.contentLength, -1);
 }
 
-TEST(ResponseReader, AHeaderPast64KiBIsRefused) {
+TEST(ResponseReader, AHeaderPast64KiBIsRefused)
+{
     const auto headerOf = [](qsizetype size) {
         QByteArray header = "HTTP/1.0 200 OK\r\nX-Pad: "_ba;
         header.append(size - header.size(), 'p');
@@ -139,12 +146,14 @@ TEST(ResponseReader, AHeaderPast64KiBIsRefused) {
     EXPECT_LE(endless.Header().size(), CHttpResponseReader::kMaxHeaderBytes + 3);
 }
 
-TEST(ResponseReader, TheHeaderIsLowerCasedAsWindows1252) {
+TEST(ResponseReader, TheHeaderIsLowerCasedAsWindows1252)
+{
     const Read read = Feed("HTTP/1.0 200 OK\r\nX-Name: \xc0\xc9\xd7\x8a\r\n\r\n"_ba, {});
     EXPECT_EQ(read.header, "http/1.0 200 ok\r\nx-name: \xe0\xe9\xd7\x9a"_ba);
 }
 
-TEST(ResponseReader, BodyRoomGrowsGeometrically) {
+TEST(ResponseReader, BodyRoomGrowsGeometrically)
+{
     QByteArray body;
     int growths = 0;
     qsizetype capacity = body.capacity();

@@ -2,7 +2,8 @@
 
 #include "net/httpconnection.h"
 
-void CHttpProgressRecorder::OnHttpProgress(CHttpConnection* connection) {
+void CHttpProgressRecorder::OnHttpProgress(CHttpConnection* connection)
+{
     reports.push_back({connection, connection->StatusText(), connection->Transferred(),
                        connection->ContentLength(), connection->Done(), connection->Success()});
     if (onReport) {
@@ -10,7 +11,8 @@ void CHttpProgressRecorder::OnHttpProgress(CHttpConnection* connection) {
     }
 }
 
-QStringList CHttpProgressRecorder::Statuses() const {
+QStringList CHttpProgressRecorder::Statuses() const
+{
     QStringList statuses;
     for (const Report& report : reports) {
         statuses.append(report.status);
@@ -18,7 +20,8 @@ QStringList CHttpProgressRecorder::Statuses() const {
     return statuses;
 }
 
-int CHttpProgressRecorder::DoneReports() const {
+int CHttpProgressRecorder::DoneReports() const
+{
     int count = 0;
     for (const Report& report : reports) {
         count += report.done ? 1 : 0;

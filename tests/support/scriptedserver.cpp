@@ -9,48 +9,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "loopbacksocket.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-int OpenListener(quint16& port) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener < 0) {
-        return -1;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 16) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(listener);
-        return -1;
-    }
-    port = ntohs(address.sin_port);
-    return listener;
-}
-
-// Writes all bytes; false when the client has gone.
-bool SendAll(int socket, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t sent = ::send(socket, data, static_cast<size_t>(size), MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += sent;
-        size -= sent;
-    }
-    return true;
-}
-
 // The length a request header declares, 0 when none.
-qsizetype DeclaredLength(const QByteArray& header) {
+qsizetype DeclaredLength(const QByteArray& header)
+{
     const QByteArray lower = header.toLower();
     const qsizetype at = lower.indexOf("\r\ncontent-length:"_ba);
     if (at < 0) {
@@ -62,14 +29,16 @@ qsizetype DeclaredLength(const QByteArray& header) {
 
 } // namespace
 
-CScriptedServer::Script& CScriptedServer::Script::Send(const QByteArray& bytes) {
+CScriptedServer::Script& CScriptedServer::Script::Send(const QByteArray& bytes)
+{
     steps.push_back({Step::Send, bytes});
     return *this;
 }
 
 CScriptedServer::Script& CScriptedServer::Script::SendSplit(const QByteArray& bytes,
                                                             const std::vector<qsizetype>& offsets,
-                                                            std::chrono::milliseconds pause) {
+                                                            std::chrono::milliseconds pause)
+{
     qsizetype from = 0;
     for (const qsizetype offset : offsets) {
         const qsizetype to = std::clamp(offset, from, bytes.size());
@@ -80,23 +49,27 @@ CScriptedServer::Script& CScriptedServer::Script::SendSplit(const QByteArray& by
     return Send(bytes.mid(from));
 }
 
-CScriptedServer::Script& CScriptedServer::Script::Pause(std::chrono::milliseconds pause) {
+CScriptedServer::Script& CScriptedServer::Script::Pause(std::chrono::milliseconds pause)
+{
     steps.push_back({Step::Pause, {}, pause});
     return *this;
 }
 
-CScriptedServer::Script& CScriptedServer::Script::Reset() {
+CScriptedServer::Script& CScriptedServer::Script::Reset()
+{
     steps.push_back({Step::Reset});
     return *this;
 }
 
-CScriptedServer::Script& CScriptedServer::Script::WithoutReadingRequest() {
+CScriptedServer::Script& CScriptedServer::Script::WithoutReadingRequest()
+{
     readRequest = false;
     return *this;
 }
 
 QByteArray CScriptedServer::Response(const QByteArray& body, const std::vector<QByteArray>& headerLines,
-                                     const QByteArray& statusLine) {
+                                     const QByteArray& statusLine)
+{
     QByteArray response = statusLine + "\r\n";
     for (const QByteArray& line : headerLines) {
         response += line + "\r\n";
@@ -104,14 +77,16 @@ QByteArray CScriptedServer::Response(const QByteArray& body, const std::vector<Q
     return response + "\r\n" + body;
 }
 
-CScriptedServer::CScriptedServer() {
-    m_listener = OpenListener(m_port);
+CScriptedServer::CScriptedServer()
+{
+    m_listener = OpenLoopbackListener(m_port);
     if (m_listener >= 0) {
         m_acceptThread = std::thread([this] { AcceptLoop(); });
     }
 }
 
-CScriptedServer::~CScriptedServer() {
+CScriptedServer::~CScriptedServer()
+{
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
@@ -128,24 +103,29 @@ CScriptedServer::~CScriptedServer() {
     }
 }
 
-void CScriptedServer::Respond(const Script& script) {
+void CScriptedServer::Respond(const Script& script)
+{
     std::lock_guard lock(m_mutex);
     m_scripts.push_back(script);
 }
 
-void CScriptedServer::Respond(const QByteArray& bytes) {
+void CScriptedServer::Respond(const QByteArray& bytes)
+{
     Respond(Script().Send(bytes));
 }
 
-QString CScriptedServer::Host() const {
+QString CScriptedServer::Host() const
+{
     return u"127.0.0.1:"_s + QString::number(m_port);
 }
 
-QString CScriptedServer::Url(const QString& path) const {
+QString CScriptedServer::Url(const QString& path) const
+{
     return u"http://"_s + Host() + path;
 }
 
-bool CScriptedServer::WaitForConnections(int count, std::chrono::milliseconds wait) const {
+bool CScriptedServer::WaitForConnections(int count, std::chrono::milliseconds wait) const
+{
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, wait, [&] {
         return std::count_if(m_connections.begin(), m_connections.end(),
@@ -153,12 +133,14 @@ bool CScriptedServer::WaitForConnections(int count, std::chrono::milliseconds wa
     });
 }
 
-int CScriptedServer::ConnectionCount() const {
+int CScriptedServer::ConnectionCount() const
+{
     std::lock_guard lock(m_mutex);
     return static_cast<int>(m_connections.size());
 }
 
-QByteArray CScriptedServer::Received(int connection) const {
+QByteArray CScriptedServer::Received(int connection) const
+{
     std::lock_guard lock(m_mutex);
     if (connection < 0 || static_cast<size_t>(connection) >= m_connections.size()) {
         return {};
@@ -166,22 +148,26 @@ QByteArray CScriptedServer::Received(int connection) const {
     return m_connections[static_cast<size_t>(connection)].received;
 }
 
-int CScriptedServer::MostAtOnce() const {
+int CScriptedServer::MostAtOnce() const
+{
     std::lock_guard lock(m_mutex);
     return m_mostAtOnce;
 }
 
-bool CScriptedServer::Stopping() const {
+bool CScriptedServer::Stopping() const
+{
     std::lock_guard lock(m_mutex);
     return m_stop;
 }
 
-void CScriptedServer::Sleep(std::chrono::milliseconds pause) const {
+void CScriptedServer::Sleep(std::chrono::milliseconds pause) const
+{
     std::unique_lock lock(m_mutex);
     m_changed.wait_for(lock, pause, [this] { return m_stop; });
 }
 
-void CScriptedServer::AcceptLoop() {
+void CScriptedServer::AcceptLoop()
+{
     while (!Stopping()) {
         pollfd entry{m_listener, POLLIN, 0};
         if (::poll(&entry, 1, 20) <= 0) {
@@ -207,7 +193,8 @@ void CScriptedServer::AcceptLoop() {
     }
 }
 
-bool CScriptedServer::ReadSome(int socket, size_t index, int waitMs) {
+bool CScriptedServer::ReadSome(int socket, size_t index, int waitMs)
+{
     pollfd entry{socket, POLLIN, 0};
     const int ready = ::poll(&entry, 1, waitMs);
     if (ready == 0 || (ready < 0 && errno == EINTR)) {
@@ -223,7 +210,8 @@ bool CScriptedServer::ReadSome(int socket, size_t index, int waitMs) {
     return true;
 }
 
-bool CScriptedServer::ReadRequest(int socket, size_t index) {
+bool CScriptedServer::ReadRequest(int socket, size_t index)
+{
     while (!Stopping()) {
         const QByteArray received = Received(static_cast<int>(index));
         const qsizetype headerEnd = received.indexOf("\r\n\r\n"_ba);
@@ -238,7 +226,8 @@ bool CScriptedServer::ReadRequest(int socket, size_t index) {
     return false;
 }
 
-void CScriptedServer::Serve(int socket, size_t index, Script script) {
+void CScriptedServer::Serve(int socket, size_t index, Script script)
+{
     bool open = !script.readRequest || ReadRequest(socket, index);
     bool reset = false;
     for (const Script::Step& step : script.steps) {
@@ -273,9 +262,10 @@ void CScriptedServer::Serve(int socket, size_t index, Script script) {
     m_changed.notify_all();
 }
 
-quint16 UnusedLoopbackPort() {
+quint16 UnusedLoopbackPort()
+{
     quint16 port = 0;
-    const int listener = OpenListener(port);
+    const int listener = OpenLoopbackListener(port);
     if (listener >= 0) {
         // A port the system just handed out and nobody listens on any more: connecting is refused.
         ::close(listener);

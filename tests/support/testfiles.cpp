@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFile>
 
-QString WriteTestFile(const QString& folder, const QString& name, const QByteArray& bytes) {
+QString WriteTestFile(const QString& folder, const QString& name, const QByteArray& bytes)
+{
     QDir().mkpath(folder);
     const QString path = folder + u'/' + name;
     QFile file(path);

@@ -17,7 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool Accepts(quint16 port) {
+bool Accepts(quint16 port)
+{
     const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (probe < 0) {
         return false;
@@ -33,7 +34,8 @@ bool Accepts(quint16 port) {
 
 } // namespace
 
-CTinyproxy::CTinyproxy(const QString& folder) {
+CTinyproxy::CTinyproxy(const QString& folder)
+{
     // The free port is found by asking the system for one and handing it to the proxy; another
     // process may take it in between, so a few attempts are made.
     for (int attempt = 0; attempt < 5 && !m_started; ++attempt) {
@@ -41,14 +43,16 @@ CTinyproxy::CTinyproxy(const QString& folder) {
     }
 }
 
-CTinyproxy::~CTinyproxy() {
+CTinyproxy::~CTinyproxy()
+{
     if (m_process) {
         m_process->kill();
         m_process->waitForFinished(5000);
     }
 }
 
-bool CTinyproxy::TryStart(const QString& folder) {
+bool CTinyproxy::TryStart(const QString& folder)
+{
     const QString program = QStandardPaths::findExecutable(u"tinyproxy"_s, {u"/usr/bin"_s, u"/usr/sbin"_s});
     if (program.isEmpty()) {
         m_problem = u"tinyproxy is not installed (tools/setup installs it)"_s;
@@ -100,7 +104,8 @@ bool CTinyproxy::TryStart(const QString& folder) {
     return false;
 }
 
-QString CTinyproxy::Log() const {
+QString CTinyproxy::Log() const
+{
     QFile log(m_logPath);
     if (!log.open(QIODevice::ReadOnly)) {
         return {};
