@@ -45,7 +45,8 @@ private:
     CAnswer m_answer;
 };
 
-[[noreturn]] void Refuse(const QString& error, const QString& url = QString(), const QString& urlMessage = QString());
+[[noreturn]] void Refuse(const QString& error, const QString& url = QString(),
+                         const QString& urlMessage = QString());
 
 // Field readers that refuse the command with a clear text when the field is missing or malformed.
 qint32 RequireNumber(const CRequestFields& fields, QByteArrayView name);

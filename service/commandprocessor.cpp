@@ -43,8 +43,7 @@ constexpr CommandEntry kCommands[] = {
 
 const char* const kWebActions[] = {"inviteFriends", "sendPostcard", "orderPrints"};
 
-Command FindCommand(const QByteArray& name)
-{
+Command FindCommand(const QByteArray& name) {
     for (const CommandEntry& entry : kCommands) {
         if (name == entry.name) {
             return entry.run;
@@ -53,8 +52,7 @@ Command FindCommand(const QByteArray& name)
     return nullptr;
 }
 
-bool IsLowerHex(const QByteArray& text, qsizetype length)
-{
+bool IsLowerHex(const QByteArray& text, qsizetype length) {
     if (text.size() != length) {
         return false;
     }
@@ -66,23 +64,20 @@ bool IsLowerHex(const QByteArray& text, qsizetype length)
     return true;
 }
 
-void LogFailure(const char* what)
-{
+void LogFailure(const char* what) {
     std::fprintf(stderr, "velmora-service: %s\n", what);
 }
 
-const QString kStoreFailure = u"The service could not carry out your request. Please try again in a few minutes."_s;
+const QString kStoreFailure =
+    u"The service could not carry out your request. Please try again in a few minutes."_s;
 
 } // namespace
 
 CCommandProcessor::CCommandProcessor(CVelmoraStore& store, const CPictureFiles& pictures,
                                      const ServiceOptions& options)
-    : m_store(store), m_pictures(pictures), m_options(options)
-{
-}
+    : m_store(store), m_pictures(pictures), m_options(options) {}
 
-bool CCommandProcessor::IsWebAction(const QString& command)
-{
+bool CCommandProcessor::IsWebAction(const QString& command) {
     for (const char* action : kWebActions) {
         if (command == QLatin1StringView(action)) {
             return true;
@@ -91,15 +86,16 @@ bool CCommandProcessor::IsWebAction(const QString& command)
     return false;
 }
 
-MemberRecord CCommandProcessor::Identify(const CRequestFields& fields, const QString& baseUrl)
-{
+MemberRecord CCommandProcessor::Identify(const CRequestFields& fields, const QString& baseUrl) {
     for (const char* name : {"v", "u", "p", "a", "c"}) {
         if (!fields.Has(name)) {
-            Refuse(u"Your request could not be read: the field \"%1\" is missing."_s.arg(QLatin1StringView(name)));
+            Refuse(u"Your request could not be read: the field \"%1\" is missing."_s.arg(
+                QLatin1StringView(name)));
         }
     }
     if (fields.Raw("v") != "1") {
-        Refuse(u"This version of Albrevo Assistant is not supported any more. Please install the latest version."_s);
+        Refuse(
+            u"This version of Albrevo Assistant is not supported any more. Please install the latest version."_s);
     }
     RequireNumber(fields, "c");
     const QByteArray command = fields.Raw("a");
@@ -123,9 +119,8 @@ MemberRecord CCommandProcessor::Identify(const CRequestFields& fields, const QSt
     return *member;
 }
 
-CAnswer CCommandProcessor::Run(Endpoint endpoint, const CRequestFields& fields, const std::optional<QByteArray>& upload,
-                               const QString& baseUrl)
-{
+CAnswer CCommandProcessor::Run(Endpoint endpoint, const CRequestFields& fields,
+                               const std::optional<QByteArray>& upload, const QString& baseUrl) {
     const QByteArray command = fields.Raw("a");
     if (endpoint == Endpoint::Upload && command != "addPhoto") {
         return CAnswer::Failure(u"Only photos are uploaded to this address."_s);
@@ -160,8 +155,7 @@ CAnswer CCommandProcessor::Run(Endpoint endpoint, const CRequestFields& fields, 
 }
 
 CAnswer CCommandProcessor::Execute(const CRequestFields& fields, std::optional<PictureSet> upload,
-                                   const QString& baseUrl)
-{
+                                   const QString& baseUrl) {
     std::lock_guard lock(m_store.Lock());
     QList<qint64> written;
     QList<qint64> removed;
@@ -173,7 +167,8 @@ CAnswer CCommandProcessor::Execute(const CRequestFields& fields, std::optional<P
         if (!command) {
             Refuse(u"The command \"%1\" opens a web page; it is not answered here."_s.arg(fields.Text("a")));
         }
-        CommandCall call{m_store, m_pictures, m_options, member, fields, baseUrl, std::move(upload), {}, {}, 0};
+        CommandCall call{m_store, m_pictures,        m_options, member, fields,
+                         baseUrl, std::move(upload), {},        {},     0};
         call.now = QDateTime::currentSecsSinceEpoch();
         try {
             answer = command(call);
@@ -204,8 +199,8 @@ CAnswer CCommandProcessor::Execute(const CRequestFields& fields, std::optional<P
     return answer;
 }
 
-QByteArray CCommandProcessor::RunWebAction(const CRequestFields& fields, const QString& baseUrl, int* status)
-{
+QByteArray CCommandProcessor::RunWebAction(const CRequestFields& fields, const QString& baseUrl,
+                                           int* status) {
     std::lock_guard lock(m_store.Lock());
     try {
         CTransaction transaction(m_store.Database());
@@ -225,8 +220,7 @@ QByteArray CCommandProcessor::RunWebAction(const CRequestFields& fields, const Q
 }
 
 QByteArray CCommandProcessor::WebAction(const QString& command, const MemberRecord& member,
-                                        const CRequestFields& fields, const QString& baseUrl)
-{
+                                        const CRequestFields& fields, const QString& baseUrl) {
     CommandCall call{m_store, m_pictures, m_options, member, fields, baseUrl, std::nullopt, {}, {}, 0};
     if (command == u"inviteFriends"_s) {
         const AlbumRecord album = OwnAlbum(call, RequireNumber(fields, "albumID"));
@@ -255,8 +249,7 @@ QByteArray CCommandProcessor::WebAction(const QString& command, const MemberReco
     return CWebPages::OrderPrints(member, *album, m_store.Photos(album->id));
 }
 
-QByteArray CCommandProcessor::AlbumPage(qint64 albumId, const QString& baseUrl, int* status)
-{
+QByteArray CCommandProcessor::AlbumPage(qint64 albumId, const QString& baseUrl, int* status) {
     std::lock_guard lock(m_store.Lock());
     try {
         CTransaction transaction(m_store.Database());
@@ -280,8 +273,7 @@ QByteArray CCommandProcessor::AlbumPage(qint64 albumId, const QString& baseUrl, 
     }
 }
 
-void CCommandProcessor::CountPictureFetch(qint64 photoId, PictureSize size)
-{
+void CCommandProcessor::CountPictureFetch(qint64 photoId, PictureSize size) {
     if (size == PictureSize::Thumb) {
         return;
     }

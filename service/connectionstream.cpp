@@ -18,8 +18,7 @@ constexpr qsizetype kMaxHead = 64 * 1024;
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr qint64 kLingerBytes = 64 * 1024 * 1024;
 
-void AddressOf(const sockaddr_storage& address, std::string& ip, int& port)
-{
+void AddressOf(const sockaddr_storage& address, std::string& ip, int& port) {
     char text[INET6_ADDRSTRLEN] = {};
     if (address.ss_family == AF_INET) {
         const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
@@ -37,27 +36,21 @@ void AddressOf(const sockaddr_storage& address, std::string& ip, int& port)
 
 CConnectionStream::CConnectionStream(int socket, std::chrono::milliseconds readTimeout,
                                      std::chrono::milliseconds writeTimeout)
-    : m_socket(socket), m_readTimeout(readTimeout), m_writeTimeout(writeTimeout)
-{
-}
+    : m_socket(socket), m_readTimeout(readTimeout), m_writeTimeout(writeTimeout) {}
 
-CConnectionStream::~CConnectionStream()
-{
+CConnectionStream::~CConnectionStream() {
     Close();
 }
 
-CConnectionStream* CConnectionStream::Current()
-{
+CConnectionStream* CConnectionStream::Current() {
     return t_current;
 }
 
-void CConnectionStream::SetCurrent(CConnectionStream* stream)
-{
+void CConnectionStream::SetCurrent(CConnectionStream* stream) {
     t_current = stream;
 }
 
-bool CConnectionStream::WaitFor(short events, std::chrono::milliseconds timeout) const
-{
+bool CConnectionStream::WaitFor(short events, std::chrono::milliseconds timeout) const {
     pollfd entry{m_socket, events, 0};
     int result = 0;
     do {
@@ -66,18 +59,15 @@ bool CConnectionStream::WaitFor(short events, std::chrono::milliseconds timeout)
     return result > 0;
 }
 
-bool CConnectionStream::is_readable() const
-{
+bool CConnectionStream::is_readable() const {
     return m_pendingOffset < m_pending.size() || WaitFor(POLLIN, m_readTimeout);
 }
 
-bool CConnectionStream::is_writable() const
-{
+bool CConnectionStream::is_writable() const {
     return WaitFor(POLLOUT, m_writeTimeout);
 }
 
-void CConnectionStream::ReadHead()
-{
+void CConnectionStream::ReadHead() {
     if (m_headRead) {
         return;
     }
@@ -124,17 +114,22 @@ void CConnectionStream::ReadHead()
         return;
     }
     m_rawTarget = line.sliced(firstBlank + 1, lastBlank - firstBlank - 1);
+    // A request meant for a proxy names the whole url; only its path and query concern us.
+    if (m_rawTarget.startsWith("http://")) {
+        const qsizetype path = m_rawTarget.indexOf('/', 7);
+        m_rawTarget = path < 0 ? QByteArray("/") : m_rawTarget.sliced(path);
+    }
     QByteArray target = m_rawTarget;
     target.replace(" ", "%20");
     const QByteArray rewritten = line.first(firstBlank + 1) + target + line.sliced(lastBlank) + "\r\n";
     m_pending = rewritten + m_pending.sliced(lineEnd + 1);
 }
 
-ssize_t CConnectionStream::read(char* ptr, size_t size)
-{
+ssize_t CConnectionStream::read(char* ptr, size_t size) {
     ReadHead();
     if (m_pendingOffset < m_pending.size()) {
-        const auto count = std::min<qsizetype>(static_cast<qsizetype>(size), m_pending.size() - m_pendingOffset);
+        const auto count =
+            std::min<qsizetype>(static_cast<qsizetype>(size), m_pending.size() - m_pendingOffset);
         std::copy_n(m_pending.constData() + m_pendingOffset, count, ptr);
         m_pendingOffset += count;
         if (m_pendingOffset == m_pending.size()) {
@@ -153,8 +148,7 @@ ssize_t CConnectionStream::read(char* ptr, size_t size)
     return received;
 }
 
-ssize_t CConnectionStream::write(const char* ptr, size_t size)
-{
+ssize_t CConnectionStream::write(const char* ptr, size_t size) {
     if (m_discard) {
         return static_cast<ssize_t>(size);
     }
@@ -175,8 +169,7 @@ ssize_t CConnectionStream::write(const char* ptr, size_t size)
     return static_cast<ssize_t>(sent);
 }
 
-void CConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const
-{
+void CConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getpeername(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
@@ -184,8 +177,7 @@ void CConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const
     }
 }
 
-void CConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const
-{
+void CConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
@@ -193,8 +185,7 @@ void CConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const
     }
 }
 
-bool CConnectionStream::PeerClosed() const
-{
+bool CConnectionStream::PeerClosed() const {
     pollfd entry{m_socket, static_cast<short>(POLLIN | POLLRDHUP), 0};
     if (::poll(&entry, 1, 0) <= 0) {
         return false;
@@ -206,8 +197,7 @@ bool CConnectionStream::PeerClosed() const
     return ::recv(m_socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
-void CConnectionStream::Close()
-{
+void CConnectionStream::Close() {
     if (m_closed) {
         return;
     }
@@ -223,8 +213,8 @@ void CConnectionStream::Close()
     qint64 drained = 0;
     char buffer[16 * 1024];
     while (drained < kLingerBytes) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !WaitFor(POLLIN, left)) {
             break;
         }

@@ -17,7 +17,8 @@
 // - faults act on the connection itself: answers that are never sent, aborted connections.
 class CConnectionStream : public httplib::Stream {
 public:
-    CConnectionStream(int socket, std::chrono::milliseconds readTimeout, std::chrono::milliseconds writeTimeout);
+    CConnectionStream(int socket, std::chrono::milliseconds readTimeout,
+                      std::chrono::milliseconds writeTimeout);
     ~CConnectionStream() override;
     CConnectionStream(const CConnectionStream&) = delete;
     CConnectionStream& operator=(const CConnectionStream&) = delete;
@@ -33,7 +34,8 @@ public:
     // Reads the request line and the header lines ahead of the library, so that the target can be
     // kept as it came and an oversized body refused before anything of it is read.
     void ReadHead();
-    // The request target as the client wrote it (path and query), blanks included.
+    // The request target as the client wrote it (path and query), blanks included; of a url in
+    // absolute form ("http://host/path"), the path and query.
     QByteArray RawTarget() const { return m_rawTarget; }
     // The body length the header announces; -1 when it announces none.
     qint64 ContentLength() const { return m_contentLength; }

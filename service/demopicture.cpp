@@ -10,21 +10,20 @@ struct Rgb {
     double r, g, b;
 };
 
-Rgb Mix(Rgb a, Rgb b, double t)
-{
+Rgb Mix(Rgb a, Rgb b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-QRgb ToPixel(Rgb c)
-{
+QRgb ToPixel(Rgb c) {
     auto channel = [](double v) { return std::clamp(static_cast<int>(v), 0, 255); };
     return qRgb(channel(c.r), channel(c.g), channel(c.b));
 }
 
 } // namespace
 
-QImage MakeDemoPicture(int width, int height, int variant)
-{
+namespace {
+
+QImage Draw(int width, int height, int variant) {
     static constexpr Rgb kSkies[][2] = {
         {{40, 90, 180}, {170, 210, 240}},  {{250, 120, 60}, {255, 220, 150}}, {{20, 30, 80}, {120, 90, 160}},
         {{90, 160, 220}, {230, 240, 250}}, {{200, 80, 120}, {250, 200, 170}},
@@ -43,7 +42,8 @@ QImage MakeDemoPicture(int width, int height, int variant)
     std::vector<double> hills(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x) {
         const double u = double(x) / width;
-        hills[static_cast<size_t>(x)] = 0.62 + 0.08 * std::sin(u * 6.3 + phase) + 0.04 * std::sin(u * 17.0 + phase * 2);
+        hills[static_cast<size_t>(x)] =
+            0.62 + 0.08 * std::sin(u * 6.3 + phase) + 0.04 * std::sin(u * 17.0 + phase * 2);
     }
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
@@ -75,4 +75,12 @@ QImage MakeDemoPicture(int width, int height, int variant)
         }
     }
     return image;
+}
+
+} // namespace
+
+QImage MakeDemoPicture(int width, int height, int variant) {
+    // Drawn at a quarter of the size and enlarged: the landscape is smooth, and start-up stays quick.
+    const QImage small = Draw(std::max(1, width / 4), std::max(1, height / 4), variant);
+    return small.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

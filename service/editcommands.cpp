@@ -9,13 +9,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray Indexed(const char* name, int index)
-{
+QByteArray Indexed(const char* name, int index) {
     return QByteArray(name) + QByteArray::number(index);
 }
 
-qint64 RequireTopic(const CRequestFields& fields, const QByteArray& name)
-{
+qint64 RequireTopic(const CRequestFields& fields, const QByteArray& name) {
     const qint32 topicId = RequireNumber(fields, name);
     if (!IsAlbumTopic(topicId)) {
         Refuse(u"You must choose a topic for this album."_s);
@@ -23,8 +21,7 @@ qint64 RequireTopic(const CRequestFields& fields, const QByteArray& name)
     return topicId;
 }
 
-QString RequireTitle(const CRequestFields& fields, const QByteArray& name)
-{
+QString RequireTitle(const CRequestFields& fields, const QByteArray& name) {
     const QString title = RequireText(fields, name, kMaxTitleLength);
     if (title.trimmed().isEmpty()) {
         Refuse(u"You must give your album a title."_s);
@@ -33,8 +30,7 @@ QString RequireTitle(const CRequestFields& fields, const QByteArray& name)
 }
 
 // Refuses to put one more photo into a full album; a free member is shown the way to more room.
-void RequireRoom(const CommandCall& call, const AlbumRecord& album)
-{
+void RequireRoom(const CommandCall& call, const AlbumRecord& album) {
     const qint64 limit = PhotoLimit(call.options, call.member.premium);
     if (album.photoCount < limit) {
         return;
@@ -42,14 +38,14 @@ void RequireRoom(const CommandCall& call, const AlbumRecord& album)
     if (call.member.premium) {
         Refuse(u"The album \"%1\" is full: an album holds at most %2 photos."_s.arg(album.title).arg(limit));
     }
-    Refuse(u"The album \"%1\" is full: a free member's album holds at most %2 photos."_s.arg(album.title).arg(limit),
+    Refuse(u"The album \"%1\" is full: a free member's album holds at most %2 photos."_s.arg(album.title)
+               .arg(limit),
            call.baseUrl + u"/r/Premium/kvphotolimit"_s, u"Find out more about Velmora Unlimited!"_s);
 }
 
 } // namespace
 
-CAnswer CEditCommands::CreateAlbum(CommandCall& call)
-{
+CAnswer CEditCommands::CreateAlbum(CommandCall& call) {
     AlbumRecord album;
     album.ownerId = call.member.id;
     album.title = RequireTitle(call.fields, "title");
@@ -65,8 +61,7 @@ CAnswer CEditCommands::CreateAlbum(CommandCall& call)
     return CAnswer::Success().Set(u"AlbumID"_s, id);
 }
 
-CAnswer CEditCommands::UpdateAlbums(CommandCall& call)
-{
+CAnswer CEditCommands::UpdateAlbums(CommandCall& call) {
     for (int i = 0; call.fields.Has(Indexed("albumID", i)); ++i) {
         AlbumRecord album = OwnAlbum(call, RequireNumber(call.fields, Indexed("albumID", i)));
         const AlbumRecord before = album;
@@ -89,8 +84,7 @@ CAnswer CEditCommands::UpdateAlbums(CommandCall& call)
     return CAnswer::Success();
 }
 
-CAnswer CEditCommands::UpdatePhotos(CommandCall& call)
-{
+CAnswer CEditCommands::UpdatePhotos(CommandCall& call) {
     for (int i = 0; call.fields.Has(Indexed("photoID", i)); ++i) {
         PhotoRecord photo = OwnPhoto(call, RequireNumber(call.fields, Indexed("photoID", i)));
         const PhotoRecord before = photo;
@@ -105,8 +99,8 @@ CAnswer CEditCommands::UpdatePhotos(CommandCall& call)
             photo.position = call.store.NextPhotoPosition(target.id);
             call.store.TouchAlbum(before.albumId, call.now);
         }
-        if (photo.albumId != before.albumId || photo.title != before.title || photo.caption != before.caption ||
-            photo.position != before.position) {
+        if (photo.albumId != before.albumId || photo.title != before.title ||
+            photo.caption != before.caption || photo.position != before.position) {
             call.store.UpdatePhoto(photo);
             call.store.TouchAlbum(photo.albumId, call.now);
         }
@@ -114,8 +108,7 @@ CAnswer CEditCommands::UpdatePhotos(CommandCall& call)
     return CAnswer::Success();
 }
 
-CAnswer CEditCommands::DelAlbum(CommandCall& call)
-{
+CAnswer CEditCommands::DelAlbum(CommandCall& call) {
     const AlbumRecord album = OwnAlbum(call, RequireNumber(call.fields, "albumID"));
     for (const PhotoRecord& photo : call.store.Photos(album.id)) {
         call.removedPictures.append(photo.id);
@@ -124,8 +117,7 @@ CAnswer CEditCommands::DelAlbum(CommandCall& call)
     return CAnswer::Success();
 }
 
-CAnswer CEditCommands::DelPhoto(CommandCall& call)
-{
+CAnswer CEditCommands::DelPhoto(CommandCall& call) {
     const PhotoRecord photo = OwnPhoto(call, RequireNumber(call.fields, "photoID"));
     const qint32 albumId = RequireNumber(call.fields, "albumID");
     if (photo.albumId != albumId) {
@@ -137,8 +129,7 @@ CAnswer CEditCommands::DelPhoto(CommandCall& call)
     return CAnswer::Success();
 }
 
-CAnswer CEditCommands::AddPhoto(CommandCall& call)
-{
+CAnswer CEditCommands::AddPhoto(CommandCall& call) {
     PhotoRecord photo;
     photo.title = RequireText(call.fields, "title", kMaxTitleLength);
     photo.caption = RequireText(call.fields, "caption", kMaxTextLength);

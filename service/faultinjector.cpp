@@ -9,25 +9,24 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct KindName {
-    FaultSpec::Kind kind;
+    FaultPlan::Kind kind;
     const char16_t* name;
 };
 
 constexpr std::array<KindName, 8> kKinds = {{
-    {FaultSpec::Kind::Drop, u"drop"},
-    {FaultSpec::Kind::Reset, u"reset"},
-    {FaultSpec::Kind::Stall, u"stall"},
-    {FaultSpec::Kind::Garbage, u"garbage"},
-    {FaultSpec::Kind::CrLf, u"crlf"},
-    {FaultSpec::Kind::Refuse, u"refuse"},
-    {FaultSpec::Kind::Slow, u"slow"},
-    {FaultSpec::Kind::Truncate, u"truncate"},
+    {FaultPlan::Kind::Drop, u"drop"},
+    {FaultPlan::Kind::Reset, u"reset"},
+    {FaultPlan::Kind::Stall, u"stall"},
+    {FaultPlan::Kind::Garbage, u"garbage"},
+    {FaultPlan::Kind::CrLf, u"crlf"},
+    {FaultPlan::Kind::Refuse, u"refuse"},
+    {FaultPlan::Kind::Slow, u"slow"},
+    {FaultPlan::Kind::Truncate, u"truncate"},
 }};
 
 } // namespace
 
-QString FaultKindName(FaultSpec::Kind kind)
-{
+QString FaultKindName(FaultPlan::Kind kind) {
     for (const KindName& entry : kKinds) {
         if (entry.kind == kind) {
             return QString::fromUtf16(entry.name);
@@ -36,10 +35,9 @@ QString FaultKindName(FaultSpec::Kind kind)
     return QString();
 }
 
-std::optional<FaultSpec> ParseFaultSpec(QByteArrayView query, QString* error)
-{
+std::optional<FaultPlan> ParseFaultPlan(QByteArrayView query, QString* error) {
     const CRequestFields fields = CRequestFields::FromUrlEncoded(query);
-    FaultSpec fault;
+    FaultPlan fault;
     const QString name = fields.Text("fault");
     bool known = false;
     for (const KindName& entry : kKinds) {
@@ -49,7 +47,9 @@ std::optional<FaultSpec> ParseFaultSpec(QByteArrayView query, QString* error)
         }
     }
     if (!known) {
-        *error = u"unknown fault \"%1\"; known: drop, reset, stall, garbage, crlf, refuse, slow, truncate"_s.arg(name);
+        *error =
+            u"unknown fault \"%1\"; known: drop, reset, stall, garbage, crlf, refuse, slow, truncate"_s.arg(
+                name);
         return std::nullopt;
     }
     if (fields.Has("match") && !fields.Text("match").isEmpty()) {
@@ -86,33 +86,29 @@ std::optional<FaultSpec> ParseFaultSpec(QByteArrayView query, QString* error)
     return fault;
 }
 
-bool IsLoopbackAddress(std::string_view address)
-{
+bool IsLoopbackAddress(std::string_view address) {
     return address.starts_with("127.") || address == "::1" || address.starts_with("::ffff:127.");
 }
 
-void CFaultInjector::Add(const FaultSpec& fault)
-{
+void CFaultInjector::Add(const FaultPlan& fault) {
     std::lock_guard lock(m_lock);
     m_faults.push_back(fault);
 }
 
-void CFaultInjector::Clear()
-{
+void CFaultInjector::Clear() {
     std::lock_guard lock(m_lock);
     m_faults.clear();
 }
 
-std::optional<FaultSpec> CFaultInjector::Take(const QString& requestKind, const QString& command)
-{
+std::optional<FaultPlan> CFaultInjector::Take(const QString& requestKind, const QString& command) {
     std::lock_guard lock(m_lock);
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
-        const bool matches = it->match == u"all"_s || it->match == requestKind ||
-                             (!command.isEmpty() && it->match == command);
+        const bool matches =
+            it->match == u"all"_s || it->match == requestKind || (!command.isEmpty() && it->match == command);
         if (!matches) {
             continue;
         }
-        FaultSpec fault = *it;
+        FaultPlan fault = *it;
         if (it->count > 0 && --it->count == 0) {
             m_faults.erase(it);
         }
@@ -121,8 +117,7 @@ std::optional<FaultSpec> CFaultInjector::Take(const QString& requestKind, const 
     return std::nullopt;
 }
 
-int CFaultInjector::Pending() const
-{
+int CFaultInjector::Pending() const {
     std::lock_guard lock(m_lock);
     return static_cast<int>(m_faults.size());
 }

@@ -10,7 +10,7 @@
 
 // A fault the service plays on the next matching requests, so that tests can reproduce what a real
 // network and a real service do to the client.
-struct FaultSpec {
+struct FaultPlan {
     enum class Kind {
         Drop,     // close the connection without answering
         Reset,    // abort the connection (the peer sees a reset) without answering
@@ -38,9 +38,9 @@ struct FaultSpec {
 // Parses the fields of a fault ("fault=drop&match=login&count=2&ms=...&bytes=...&text=...&url=...
 // &urlMessage=...&process=1"), as the admin url and the command line give them. Returns no value and
 // sets error for a fault it does not know or a malformed number.
-std::optional<FaultSpec> ParseFaultSpec(QByteArrayView query, QString* error);
+std::optional<FaultPlan> ParseFaultPlan(QByteArrayView query, QString* error);
 
-QString FaultKindName(FaultSpec::Kind kind);
+QString FaultKindName(FaultPlan::Kind kind);
 
 // Whether a peer address (as the HTTP library writes it) is this machine's loopback; only such peers
 // may arm faults.
@@ -48,14 +48,14 @@ bool IsLoopbackAddress(std::string_view address);
 
 class CFaultInjector {
 public:
-    void Add(const FaultSpec& fault);
+    void Add(const FaultPlan& fault);
     void Clear();
     // The first fault that matches a request of this kind (and command, for the command endpoints),
     // counted down by one.
-    std::optional<FaultSpec> Take(const QString& requestKind, const QString& command);
+    std::optional<FaultPlan> Take(const QString& requestKind, const QString& command);
     int Pending() const;
 
 private:
     mutable std::mutex m_lock;
-    std::deque<FaultSpec> m_faults;
+    std::deque<FaultPlan> m_faults;
 };

@@ -16,15 +16,13 @@
 
 namespace {
 
-void PrintError(const QString& text)
-{
+void PrintError(const QString& text) {
     std::fprintf(stderr, "velmora-service: %s\n", text.toLocal8Bit().constData());
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // The stop signals are taken by one thread of our own (below); every other thread, the
     // server's included, inherits this mask and never sees them.
     sigset_t stopSignals;
@@ -68,7 +66,8 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
         std::fprintf(stderr, "velmora-service: listening on http://%s:%d, data in %s\n",
-                     options->host.toLocal8Bit().constData(), port, options->dataFolder.toLocal8Bit().constData());
+                     options->host.toLocal8Bit().constData(), port,
+                     options->dataFolder.toLocal8Bit().constData());
 
         std::thread signalWaiter([&server, stopSignals] {
             int signal = 0;

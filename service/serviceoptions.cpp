@@ -9,8 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool ReadNumber(const QString& text, qint64 minimum, qint64 maximum, qint64* value)
-{
+bool ReadNumber(const QString& text, qint64 minimum, qint64 maximum, qint64* value) {
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
     if (!ok || number < minimum || number > maximum) {
@@ -22,8 +21,7 @@ bool ReadNumber(const QString& text, qint64 minimum, qint64 maximum, qint64* val
 
 } // namespace
 
-QString ServiceUsage()
-{
+QString ServiceUsage() {
     return uR"(Usage: velmora-service [options]
 
 A local stand-in for the Velmora Community service: it answers every command of the Albrevo
@@ -33,6 +31,7 @@ update packages.
   --host ADDRESS            address to listen on (default 127.0.0.1)
   --port N                  port to listen on; 0 picks a free one (default 8080)
   --print-port              print the port on the first line of standard output once listening
+  --verbose                 log every request and its status to standard error
   --data DIR                data folder: database and pictures (default ./velmora-data)
   --seed-demo               create the demo members, albums and photos (once per data folder)
   --free-photo-limit N      photos one album of a free member may hold (default 10)
@@ -45,13 +44,12 @@ update packages.
   --login-message TEXT      a notice shown after login
   --login-message-url URL   the notice's link target
   --login-message-link TEXT the notice's link text
-  --fault SPEC              arm a fault from the start, e.g. "fault=drop&match=login&count=2"
+  --fault FIELDS            arm a fault from the start, e.g. "fault=drop&match=login&count=2"
   --help                    show this text
 )"_s;
 }
 
-std::optional<ServiceOptions> ParseServiceOptions(const QStringList& arguments, QString* error)
-{
+std::optional<ServiceOptions> ParseServiceOptions(const QStringList& arguments, QString* error) {
     ServiceOptions options;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& name = arguments[i];
@@ -93,6 +91,8 @@ std::optional<ServiceOptions> ParseServiceOptions(const QStringList& arguments, 
             options.seedDemo = true;
         } else if (name == u"--print-port"_s) {
             options.printPort = true;
+        } else if (name == u"--verbose"_s) {
+            options.verbose = true;
         } else if (name == u"--free-photo-limit"_s) {
             ok = number(1, 1000000, &options.freePhotoLimit);
         } else if (name == u"--premium-photo-limit"_s) {
@@ -115,10 +115,10 @@ std::optional<ServiceOptions> ParseServiceOptions(const QStringList& arguments, 
         } else if (name == u"--login-message-link"_s) {
             ok = text(&options.loginMessageLink);
         } else if (name == u"--fault"_s) {
-            QString spec;
-            std::optional<FaultSpec> fault;
-            if (text(&spec)) {
-                fault = ParseFaultSpec(spec.toUtf8(), error);
+            QString fields;
+            std::optional<FaultPlan> fault;
+            if (text(&fields)) {
+                fault = ParseFaultPlan(fields.toUtf8(), error);
             }
             ok = fault.has_value();
             if (fault) {

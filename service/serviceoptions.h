@@ -15,6 +15,8 @@ struct ServiceOptions {
     QString dataFolder = QStringLiteral("velmora-data");
     bool seedDemo = false;
     bool printPort = false;
+    // Log every request and its status to standard error.
+    bool verbose = false;
 
     // How many photos one album may hold.
     int freePhotoLimit = 10;
@@ -35,7 +37,7 @@ struct ServiceOptions {
     QString loginMessageLink;
 
     // Faults armed from the start.
-    QList<FaultSpec> faults;
+    QList<FaultPlan> faults;
 };
 
 // Parses the command line; on a mistake returns no value and sets error to a text for the user.

@@ -2,13 +2,11 @@
 
 #include "database.h"
 
-CTransaction::CTransaction(CDatabase& database) : m_database(database)
-{
+CTransaction::CTransaction(CDatabase& database) : m_database(database) {
     m_database.Exec("BEGIN IMMEDIATE");
 }
 
-CTransaction::~CTransaction()
-{
+CTransaction::~CTransaction() {
     if (m_open) {
         try {
             m_database.Exec("ROLLBACK");
@@ -18,8 +16,7 @@ CTransaction::~CTransaction()
     }
 }
 
-void CTransaction::Commit()
-{
+void CTransaction::Commit() {
     m_database.Exec("COMMIT");
     m_open = false;
 }

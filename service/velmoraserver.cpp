@@ -1,5 +1,8 @@
 #include "velmoraserver.h"
 
+#include <cstdio>
+#include <thread>
+
 #include <QFile>
 
 #include "answer.h"
@@ -26,8 +29,7 @@ constexpr const char* kAnswerType = "text/plain; charset=windows-1252";
 constexpr const char* kHtmlType = "text/html; charset=utf-8";
 
 // Bytes that are no answer at all: a binary start, NULs and stray line ends.
-QByteArray GarbageBytes()
-{
+QByteArray GarbageBytes() {
     QByteArray bytes("\x1f\x8b\x08\x00garbage\r\n\x00||", 15);
     quint32 state = 12345;
     while (bytes.size() < 600) {
@@ -38,8 +40,7 @@ QByteArray GarbageBytes()
 }
 
 // A Host header that may stand in an url: a name or address and a port, nothing else.
-bool IsPlainHost(const std::string& host)
-{
+bool IsPlainHost(const std::string& host) {
     if (host.empty() || host.size() > 255) {
         return false;
     }
@@ -53,17 +54,16 @@ bool IsPlainHost(const std::string& host)
     return true;
 }
 
-void SetBytes(httplib::Response& response, const QByteArray& bytes, const char* contentType)
-{
+void SetBytes(httplib::Response& response, const QByteArray& bytes, const char* contentType) {
     response.set_content(bytes.constData(), static_cast<size_t>(bytes.size()), contentType);
 }
 
 } // namespace
 
-CVelmoraServer::CVelmoraServer(const ServiceOptions& options, CVelmoraStore& store, const CPictureFiles& pictures)
-    : m_options(options), m_store(store), m_pictures(pictures), m_processor(store, pictures, options)
-{
-    for (const FaultSpec& fault : options.faults) {
+CVelmoraServer::CVelmoraServer(const ServiceOptions& options, CVelmoraStore& store,
+                               const CPictureFiles& pictures)
+    : m_options(options), m_store(store), m_pictures(pictures), m_processor(store, pictures, options) {
+    for (const FaultPlan& fault : options.faults) {
         m_faults.Add(fault);
     }
     m_banner = CPictureFiles::EncodeJpeg(MakeDemoPicture(190, 35, 3), 85);
@@ -77,47 +77,53 @@ CVelmoraServer::CVelmoraServer(const ServiceOptions& options, CVelmoraStore& sto
 
 CVelmoraServer::~CVelmoraServer() = default;
 
-int CVelmoraServer::Bind()
-{
+int CVelmoraServer::Bind() {
     const std::string host = m_options.host.toStdString();
-    m_port = m_options.port == 0 ? bind_to_any_port(host) : (bind_to_port(host, m_options.port) ? m_options.port : -1);
+    m_port = m_options.port == 0 ? bind_to_any_port(host)
+                                 : (bind_to_port(host, m_options.port) ? m_options.port : -1);
     return m_port;
 }
 
-bool CVelmoraServer::Serve()
-{
-    return listen_after_bind();
+bool CVelmoraServer::Serve() {
+    // Serving is announced before stopping is looked at, and Shutdown sets stopping before it looks
+    // at serving: whichever comes first, a stop signal that arrives around the start is not lost.
+    m_serving = true;
+    const bool ok = m_stopping || listen_after_bind();
+    m_serving = false;
+    return ok;
 }
 
-void CVelmoraServer::Shutdown()
-{
+void CVelmoraServer::Shutdown() {
     {
         std::lock_guard lock(m_wakeLock);
         m_stopping = true;
     }
     m_wake.notify_all();
-    stop();
+    // The library can only stop a server that is already listening; until then, try again.
+    while (m_serving) {
+        stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
-bool CVelmoraServer::Pause(std::chrono::milliseconds duration)
-{
+bool CVelmoraServer::Pause(std::chrono::milliseconds duration) {
     std::unique_lock lock(m_wakeLock);
     return !m_wake.wait_for(lock, duration, [this] { return m_stopping.load(); });
 }
 
-bool CVelmoraServer::process_and_close_socket(socket_t sock)
-{
+bool CVelmoraServer::process_and_close_socket(socket_t sock) {
     CConnectionStream stream(sock, kReadTimeout, kWriteTimeout);
     stream.ReadHead();
     if (stream.ContentLength() > static_cast<qint64>(payload_max_length_)) {
         // Far too big to be read at all: refused at once, and the connection closed.
         const bool command = stream.RawTarget().startsWith("/client/");
-        const QByteArray body =
-            command ? CAnswer::Failure(UploadTooLargeText(m_options.maxUploadBytes)).Encode()
-                    : QByteArray("The request is too large.\n");
+        const QByteArray body = command
+                                    ? CAnswer::Failure(UploadTooLargeText(m_options.maxUploadBytes)).Encode()
+                                    : QByteArray("The request is too large.\n");
         const QByteArray answer = "HTTP/1.1 413 Payload Too Large\r\nConnection: close\r\nContent-Type: " +
                                   QByteArray(command ? kAnswerType : "text/plain") +
-                                  "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+                                  "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+                                  body;
         stream.write(answer.constData(), static_cast<size_t>(answer.size()));
         stream.Close();
         return true;
@@ -131,8 +137,7 @@ bool CVelmoraServer::process_and_close_socket(socket_t sock)
     return ok;
 }
 
-QByteArray CVelmoraServer::RawQuery(const httplib::Request& request)
-{
+QByteArray CVelmoraServer::RawQuery(const httplib::Request& request) {
     const CConnectionStream* stream = CConnectionStream::Current();
     const QByteArray target = stream && !stream->RawTarget().isEmpty()
                                   ? stream->RawTarget()
@@ -141,23 +146,20 @@ QByteArray CVelmoraServer::RawQuery(const httplib::Request& request)
     return question < 0 ? QByteArray() : target.sliced(question + 1);
 }
 
-QString CVelmoraServer::BaseUrl(const httplib::Request& request) const
-{
+QString CVelmoraServer::BaseUrl(const httplib::Request& request) const {
     const std::string host = request.get_header_value("Host");
     if (IsPlainHost(host)) {
         return u"http://"_s + QString::fromStdString(host);
     }
-    const QString address = m_options.host == u"0.0.0.0"_s || m_options.host == u"::"_s ? u"127.0.0.1"_s
-                                                                                        : m_options.host;
+    const QString address =
+        m_options.host == u"0.0.0.0"_s || m_options.host == u"::"_s ? u"127.0.0.1"_s : m_options.host;
     return u"http://%1:%2"_s.arg(address).arg(m_port);
 }
 
-void CVelmoraServer::AddRoutes()
-{
+void CVelmoraServer::AddRoutes() {
     using Endpoint = CCommandProcessor::Endpoint;
-    Get("/client/kv1.fcgi", [this](const auto& request, auto& response) {
-        HandleCommand(request, response, Endpoint::Command);
-    });
+    Get("/client/kv1.fcgi",
+        [this](const auto& request, auto& response) { HandleCommand(request, response, Endpoint::Command); });
     Post("/client/kv1.fcgi", [this](const httplib::Request& request, httplib::Response& response) {
         HandleCommand(request, response, Endpoint::Command);
     });
@@ -169,9 +171,8 @@ void CVelmoraServer::AddRoutes()
                  kAnswerType);
     });
     Get(R"(/pictures/.*)", [this](const auto& request, auto& response) { HandlePicture(request, response); });
-    Get("/promo/banner.jpg", [this](const auto&, auto& response) {
-        HandleBytes(u"picture"_s, m_banner, "image/jpeg", response);
-    });
+    Get("/promo/banner.jpg",
+        [this](const auto&, auto& response) { HandleBytes(u"picture"_s, m_banner, "image/jpeg", response); });
     Get("/update/update.dat", [this](const auto&, auto& response) {
         std::optional<QByteArray> package;
         QFile file(m_options.updatePackage);
@@ -202,16 +203,25 @@ void CVelmoraServer::AddRoutes()
             SetBytes(response, text.toUtf8() + '\n', "text/plain; charset=utf-8");
         }
     });
+    if (m_options.verbose) {
+        set_logger([](const httplib::Request& request, const httplib::Response& response) {
+            const CConnectionStream* stream = CConnectionStream::Current();
+            const QByteArray target =
+                stream ? stream->RawTarget() : QByteArray::fromStdString(request.target);
+            std::fprintf(stderr, "velmora-service: %s %s -> %d\n", request.method.c_str(), target.constData(),
+                         response.status);
+        });
+    }
     set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
         response.status = 500;
-        SetBytes(response, CAnswer::Failure(u"The service met an unexpected problem. Please try again."_s).Encode(),
+        SetBytes(response,
+                 CAnswer::Failure(u"The service met an unexpected problem. Please try again."_s).Encode(),
                  kAnswerType);
     });
 }
 
 void CVelmoraServer::HandleCommand(const httplib::Request& request, httplib::Response& response,
-                                   CCommandProcessor::Endpoint endpoint)
-{
+                                   CCommandProcessor::Endpoint endpoint) {
     CRequestFields fields = CRequestFields::FromQuery(RawQuery(request));
     std::optional<QByteArray> upload;
     if (request.is_multipart_form_data()) {
@@ -229,9 +239,9 @@ void CVelmoraServer::HandleCommand(const httplib::Request& request, httplib::Res
     const QString command = fields.Text("a");
     const QString baseUrl = BaseUrl(request);
     const bool webAction = CCommandProcessor::IsWebAction(command);
-    const std::optional<FaultSpec> fault =
+    const std::optional<FaultPlan> fault =
         m_faults.Take(endpoint == CCommandProcessor::Endpoint::Upload ? u"upload"_s : u"command"_s, command);
-    if (fault && fault->kind == FaultSpec::Kind::Stall && !Stall(*fault)) {
+    if (fault && fault->kind == FaultPlan::Kind::Stall && !Stall(*fault)) {
         return;
     }
     if (fault && !fault->process && Interrupt(*fault, response, !webAction)) {
@@ -246,7 +256,7 @@ void CVelmoraServer::HandleCommand(const httplib::Request& request, httplib::Res
         contentType = kHtmlType;
     } else {
         const CAnswer answer = m_processor.Run(endpoint, fields, upload, baseUrl);
-        const bool crlf = fault && fault->kind == FaultSpec::Kind::CrLf;
+        const bool crlf = fault && fault->kind == FaultPlan::Kind::CrLf;
         body = answer.Encode(crlf ? "\r\n" : "\n");
     }
     if (fault && fault->process && Interrupt(*fault, response, !webAction)) {
@@ -255,12 +265,12 @@ void CVelmoraServer::HandleCommand(const httplib::Request& request, httplib::Res
     SendBody(response, body, contentType, fault);
 }
 
-void CVelmoraServer::HandlePicture(const httplib::Request& request, httplib::Response& response)
-{
+void CVelmoraServer::HandlePicture(const httplib::Request& request, httplib::Response& response) {
     qint64 photoId = 0;
     PictureSize size = PictureSize::Thumb;
     std::optional<QByteArray> bytes;
-    if (CPictureFiles::ParseUrlPath(QString::fromStdString(request.path), m_store.Instance(), &photoId, &size)) {
+    if (CPictureFiles::ParseUrlPath(QString::fromStdString(request.path), m_store.Instance(), &photoId,
+                                    &size)) {
         bytes = m_pictures.Read(photoId, size);
     }
     if (bytes) {
@@ -270,10 +280,9 @@ void CVelmoraServer::HandlePicture(const httplib::Request& request, httplib::Res
 }
 
 void CVelmoraServer::HandleBytes(const QString& kind, const std::optional<QByteArray>& bytes,
-                                 const char* contentType, httplib::Response& response)
-{
-    const std::optional<FaultSpec> fault = m_faults.Take(kind, QString());
-    if (fault && fault->kind == FaultSpec::Kind::Stall && !Stall(*fault)) {
+                                 const char* contentType, httplib::Response& response) {
+    const std::optional<FaultPlan> fault = m_faults.Take(kind, QString());
+    if (fault && fault->kind == FaultPlan::Kind::Stall && !Stall(*fault)) {
         return;
     }
     if (fault && Interrupt(*fault, response, false)) {
@@ -286,10 +295,9 @@ void CVelmoraServer::HandleBytes(const QString& kind, const std::optional<QByteA
     SendBody(response, *bytes, contentType, fault);
 }
 
-void CVelmoraServer::HandlePage(const httplib::Request& request, httplib::Response& response)
-{
-    const std::optional<FaultSpec> fault = m_faults.Take(u"page"_s, QString());
-    if (fault && fault->kind == FaultSpec::Kind::Stall && !Stall(*fault)) {
+void CVelmoraServer::HandlePage(const httplib::Request& request, httplib::Response& response) {
+    const std::optional<FaultPlan> fault = m_faults.Take(u"page"_s, QString());
+    if (fault && fault->kind == FaultPlan::Kind::Stall && !Stall(*fault)) {
         return;
     }
     if (fault && Interrupt(*fault, response, false)) {
@@ -315,8 +323,7 @@ void CVelmoraServer::HandlePage(const httplib::Request& request, httplib::Respon
     SendBody(response, page, kHtmlType, fault);
 }
 
-void CVelmoraServer::HandleAdmin(const httplib::Request& request, httplib::Response& response)
-{
+void CVelmoraServer::HandleAdmin(const httplib::Request& request, httplib::Response& response) {
     // Faults are for tests on this machine; nobody else may arm them.
     if (!IsLoopbackAddress(request.remote_addr)) {
         response.status = 403;
@@ -330,7 +337,7 @@ void CVelmoraServer::HandleAdmin(const httplib::Request& request, httplib::Respo
     }
     if (request.path == "/admin/fault") {
         QString error;
-        const std::optional<FaultSpec> fault = ParseFaultSpec(RawQuery(request), &error);
+        const std::optional<FaultPlan> fault = ParseFaultPlan(RawQuery(request), &error);
         if (!fault) {
             response.status = 400;
             SetBytes(response, error.toUtf8() + '\n', "text/plain");
@@ -348,27 +355,26 @@ void CVelmoraServer::HandleAdmin(const httplib::Request& request, httplib::Respo
     response.status = 404;
 }
 
-bool CVelmoraServer::Interrupt(const FaultSpec& fault, httplib::Response& response, bool keyValueAnswer)
-{
+bool CVelmoraServer::Interrupt(const FaultPlan& fault, httplib::Response& response, bool keyValueAnswer) {
     CConnectionStream* stream = CConnectionStream::Current();
     switch (fault.kind) {
-    case FaultSpec::Kind::Drop:
+    case FaultPlan::Kind::Drop:
         if (stream) {
             stream->DiscardWrites();
         }
         return true;
-    case FaultSpec::Kind::Reset:
+    case FaultPlan::Kind::Reset:
         if (stream) {
             stream->DiscardWrites();
             stream->AbortOnClose();
         }
         return true;
-    case FaultSpec::Kind::Garbage:
+    case FaultPlan::Kind::Garbage:
         SetBytes(response, fault.text.isEmpty() ? GarbageBytes() : EncodeCp1252(fault.text), kAnswerType);
         return true;
-    case FaultSpec::Kind::Refuse: {
-        const QString text = fault.text.isEmpty() ? u"The service is busy. Please try again in a few minutes."_s
-                                                  : fault.text;
+    case FaultPlan::Kind::Refuse: {
+        const QString text =
+            fault.text.isEmpty() ? u"The service is busy. Please try again in a few minutes."_s : fault.text;
         if (keyValueAnswer) {
             SetBytes(response, CAnswer::Failure(text, fault.url, fault.urlMessage).Encode(), kAnswerType);
         } else {
@@ -382,8 +388,7 @@ bool CVelmoraServer::Interrupt(const FaultSpec& fault, httplib::Response& respon
     }
 }
 
-bool CVelmoraServer::Stall(const FaultSpec& fault)
-{
+bool CVelmoraServer::Stall(const FaultPlan& fault) {
     CConnectionStream* stream = CConnectionStream::Current();
     const auto length = fault.milliseconds >= 0 ? std::chrono::milliseconds(fault.milliseconds)
                                                 : std::chrono::milliseconds(kDefaultStall);
@@ -403,17 +408,16 @@ bool CVelmoraServer::Stall(const FaultSpec& fault)
 }
 
 void CVelmoraServer::SendBody(httplib::Response& response, const QByteArray& body, const char* contentType,
-                              const std::optional<FaultSpec>& fault)
-{
-    const bool slow = fault && fault->kind == FaultSpec::Kind::Slow;
-    const bool truncate = fault && fault->kind == FaultSpec::Kind::Truncate;
+                              const std::optional<FaultPlan>& fault) {
+    const bool slow = fault && fault->kind == FaultPlan::Kind::Slow;
+    const bool truncate = fault && fault->kind == FaultPlan::Kind::Truncate;
     if (!slow && !truncate) {
         SetBytes(response, body, contentType);
         return;
     }
     const size_t step = slow && fault->bytes > 0 ? static_cast<size_t>(fault->bytes) : kDefaultSlowBytes;
     const auto pause = std::chrono::milliseconds(slow && fault->milliseconds >= 0 ? fault->milliseconds
-                                                                                 : kDefaultSlowMilliseconds);
+                                                                                  : kDefaultSlowMilliseconds);
     const size_t cut = truncate ? static_cast<size_t>(body.size() / 2) : static_cast<size_t>(body.size());
     response.set_content_provider(
         static_cast<size_t>(body.size()), contentType,

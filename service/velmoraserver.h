@@ -45,12 +45,12 @@ private:
     void HandleAdmin(const httplib::Request& request, httplib::Response& response);
 
     // The part of a fault that replaces the answer (drop, reset, garbage, refuse); true when it did.
-    bool Interrupt(const FaultSpec& fault, httplib::Response& response, bool keyValueAnswer);
+    bool Interrupt(const FaultPlan& fault, httplib::Response& response, bool keyValueAnswer);
     // Waits out a stall; false when the client gave up or the service stops meanwhile.
-    bool Stall(const FaultSpec& fault);
+    bool Stall(const FaultPlan& fault);
     // Sends a body, slowly or cut short when the fault asks for it.
     void SendBody(httplib::Response& response, const QByteArray& body, const char* contentType,
-                  const std::optional<FaultSpec>& fault);
+                  const std::optional<FaultPlan>& fault);
     // Sleeps, unless the service is stopping; false then.
     bool Pause(std::chrono::milliseconds duration);
 
@@ -65,6 +65,7 @@ private:
     QByteArray m_banner;
     int m_port = 0;
     std::atomic<bool> m_stopping = false;
+    std::atomic<bool> m_serving = false;
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
 };

@@ -70,13 +70,11 @@ constexpr const char* kAlbumColumns =
 constexpr const char* kPhotoColumns = "SELECT id, album_id, position, title, caption, width, height, bytes, "
                                       "resampled, created FROM photos ";
 
-qint64 Now()
-{
+qint64 Now() {
     return QDateTime::currentSecsSinceEpoch();
 }
 
-MemberRecord ReadMember(const CStatement& row)
-{
+MemberRecord ReadMember(const CStatement& row) {
     MemberRecord member;
     member.id = row.Int(0);
     member.name = row.Text(1);
@@ -85,8 +83,7 @@ MemberRecord ReadMember(const CStatement& row)
     return member;
 }
 
-AlbumRecord ReadAlbum(const CStatement& row)
-{
+AlbumRecord ReadAlbum(const CStatement& row) {
     AlbumRecord album;
     album.id = row.Int(0);
     album.ownerId = row.Int(1);
@@ -106,8 +103,7 @@ AlbumRecord ReadAlbum(const CStatement& row)
     return album;
 }
 
-PhotoRecord ReadPhoto(const CStatement& row)
-{
+PhotoRecord ReadPhoto(const CStatement& row) {
     PhotoRecord photo;
     photo.id = row.Int(0);
     photo.albumId = row.Int(1);
@@ -124,13 +120,11 @@ PhotoRecord ReadPhoto(const CStatement& row)
 
 } // namespace
 
-QString MemberNameKey(const QString& name)
-{
+QString MemberNameKey(const QString& name) {
     return DecodeCp1252(LowerCp1252(EncodeCp1252(name)));
 }
 
-CVelmoraStore::CVelmoraStore(const QString& dataFolder)
-{
+CVelmoraStore::CVelmoraStore(const QString& dataFolder) {
     if (!QDir().mkpath(dataFolder)) {
         throw CDatabaseError("cannot create the data folder " + dataFolder.toStdString());
     }
@@ -140,8 +134,7 @@ CVelmoraStore::CVelmoraStore(const QString& dataFolder)
 
 CVelmoraStore::~CVelmoraStore() = default;
 
-void CVelmoraStore::CreateSchema()
-{
+void CVelmoraStore::CreateSchema() {
     CTransaction transaction(*m_database);
     m_database->Exec(kSchema);
     CStatement read = m_database->Prepare("SELECT value FROM meta WHERE key = 'instance'");
@@ -154,8 +147,7 @@ void CVelmoraStore::CreateSchema()
     transaction.Commit();
 }
 
-std::optional<MemberRecord> CVelmoraStore::FindMember(const QString& name)
-{
+std::optional<MemberRecord> CVelmoraStore::FindMember(const QString& name) {
     CStatement query =
         m_database->Prepare("SELECT id, name, password_hash, premium FROM members WHERE name_key = ?");
     query.Bind(1, MemberNameKey(name));
@@ -165,9 +157,9 @@ std::optional<MemberRecord> CVelmoraStore::FindMember(const QString& name)
     return std::nullopt;
 }
 
-std::optional<MemberRecord> CVelmoraStore::MemberById(qint64 id)
-{
-    CStatement query = m_database->Prepare("SELECT id, name, password_hash, premium FROM members WHERE id = ?");
+std::optional<MemberRecord> CVelmoraStore::MemberById(qint64 id) {
+    CStatement query =
+        m_database->Prepare("SELECT id, name, password_hash, premium FROM members WHERE id = ?");
     query.Bind(1, id);
     if (query.Next()) {
         return ReadMember(query);
@@ -175,10 +167,10 @@ std::optional<MemberRecord> CVelmoraStore::MemberById(qint64 id)
     return std::nullopt;
 }
 
-qint64 CVelmoraStore::AddMember(const QString& name, const QString& passwordHash, bool premium)
-{
+qint64 CVelmoraStore::AddMember(const QString& name, const QString& passwordHash, bool premium) {
     m_database
-        ->Prepare("INSERT INTO members(name, name_key, password_hash, premium, created) VALUES(?, ?, ?, ?, ?)")
+        ->Prepare(
+            "INSERT INTO members(name, name_key, password_hash, premium, created) VALUES(?, ?, ?, ?, ?)")
         .Bind(1, name)
         .Bind(2, MemberNameKey(name))
         .Bind(3, passwordHash)
@@ -188,8 +180,7 @@ qint64 CVelmoraStore::AddMember(const QString& name, const QString& passwordHash
     return m_database->LastInsertId();
 }
 
-void CVelmoraStore::AddFavorite(qint64 memberId, qint64 favoriteId)
-{
+void CVelmoraStore::AddFavorite(qint64 memberId, qint64 favoriteId) {
     m_database
         ->Prepare("INSERT OR IGNORE INTO favorites(member_id, favorite_id, position) VALUES(?, ?, "
                   "(SELECT COALESCE(MAX(position), 0) + 1 FROM favorites WHERE member_id = ?))")
@@ -199,11 +190,10 @@ void CVelmoraStore::AddFavorite(qint64 memberId, qint64 favoriteId)
         .Run();
 }
 
-QList<MemberRecord> CVelmoraStore::Favorites(qint64 memberId)
-{
-    CStatement query = m_database->Prepare(
-        "SELECT m.id, m.name, m.password_hash, m.premium FROM favorites f JOIN members m ON m.id = f.favorite_id "
-        "WHERE f.member_id = ? ORDER BY f.position, m.id");
+QList<MemberRecord> CVelmoraStore::Favorites(qint64 memberId) {
+    CStatement query = m_database->Prepare("SELECT m.id, m.name, m.password_hash, m.premium FROM favorites f "
+                                           "JOIN members m ON m.id = f.favorite_id "
+                                           "WHERE f.member_id = ? ORDER BY f.position, m.id");
     query.Bind(1, memberId);
     QList<MemberRecord> members;
     while (query.Next()) {
@@ -212,8 +202,7 @@ QList<MemberRecord> CVelmoraStore::Favorites(qint64 memberId)
     return members;
 }
 
-QList<AlbumRecord> CVelmoraStore::Albums(qint64 ownerId, bool withPrivate)
-{
+QList<AlbumRecord> CVelmoraStore::Albums(qint64 ownerId, bool withPrivate) {
     const QByteArray sql = QByteArray(kAlbumColumns) + "WHERE a.owner_id = ? AND (? OR a.private = 0) "
                                                        "ORDER BY a.position, a.id";
     CStatement query = m_database->Prepare(sql.constData());
@@ -225,8 +214,7 @@ QList<AlbumRecord> CVelmoraStore::Albums(qint64 ownerId, bool withPrivate)
     return albums;
 }
 
-std::optional<AlbumRecord> CVelmoraStore::Album(qint64 albumId)
-{
+std::optional<AlbumRecord> CVelmoraStore::Album(qint64 albumId) {
     const QByteArray sql = QByteArray(kAlbumColumns) + "WHERE a.id = ?";
     CStatement query = m_database->Prepare(sql.constData());
     query.Bind(1, albumId);
@@ -236,11 +224,11 @@ std::optional<AlbumRecord> CVelmoraStore::Album(qint64 albumId)
     return std::nullopt;
 }
 
-qint64 CVelmoraStore::AddAlbum(const AlbumRecord& album)
-{
+qint64 CVelmoraStore::AddAlbum(const AlbumRecord& album) {
     m_database
-        ->Prepare("INSERT INTO albums(owner_id, position, title, description, keywords, topic_id, private, "
-                  "allow_orders, hits, downloads, created, edited) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        ->Prepare(
+            "INSERT INTO albums(owner_id, position, title, description, keywords, topic_id, private, "
+            "allow_orders, hits, downloads, created, edited) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .Bind(1, album.ownerId)
         .Bind(2, album.position)
         .Bind(3, album.title)
@@ -257,8 +245,7 @@ qint64 CVelmoraStore::AddAlbum(const AlbumRecord& album)
     return m_database->LastInsertId();
 }
 
-void CVelmoraStore::UpdateAlbum(const AlbumRecord& album)
-{
+void CVelmoraStore::UpdateAlbum(const AlbumRecord& album) {
     m_database
         ->Prepare("UPDATE albums SET position = ?, title = ?, description = ?, keywords = ?, topic_id = ?, "
                   "private = ?, allow_orders = ?, edited = ? WHERE id = ?")
@@ -274,27 +261,24 @@ void CVelmoraStore::UpdateAlbum(const AlbumRecord& album)
         .Run();
 }
 
-void CVelmoraStore::DeleteAlbum(qint64 albumId)
-{
+void CVelmoraStore::DeleteAlbum(qint64 albumId) {
     m_database->Prepare("DELETE FROM photos WHERE album_id = ?").Bind(1, albumId).Run();
     m_database->Prepare("DELETE FROM albums WHERE id = ?").Bind(1, albumId).Run();
 }
 
-qint64 CVelmoraStore::NextAlbumPosition(qint64 ownerId)
-{
-    CStatement query = m_database->Prepare("SELECT COALESCE(MAX(position), 0) + 1 FROM albums WHERE owner_id = ?");
+qint64 CVelmoraStore::NextAlbumPosition(qint64 ownerId) {
+    CStatement query =
+        m_database->Prepare("SELECT COALESCE(MAX(position), 0) + 1 FROM albums WHERE owner_id = ?");
     query.Bind(1, ownerId);
     query.Next();
     return query.Int(0);
 }
 
-void CVelmoraStore::TouchAlbum(qint64 albumId, qint64 when)
-{
+void CVelmoraStore::TouchAlbum(qint64 albumId, qint64 when) {
     m_database->Prepare("UPDATE albums SET edited = ? WHERE id = ?").Bind(1, when).Bind(2, albumId).Run();
 }
 
-void CVelmoraStore::CountAlbumView(qint64 albumId, bool download)
-{
+void CVelmoraStore::CountAlbumView(qint64 albumId, bool download) {
     m_database
         ->Prepare(download ? "UPDATE albums SET downloads = downloads + 1 WHERE id = ?"
                            : "UPDATE albums SET hits = hits + 1 WHERE id = ?")
@@ -302,8 +286,7 @@ void CVelmoraStore::CountAlbumView(qint64 albumId, bool download)
         .Run();
 }
 
-QList<PhotoRecord> CVelmoraStore::Photos(qint64 albumId)
-{
+QList<PhotoRecord> CVelmoraStore::Photos(qint64 albumId) {
     const QByteArray sql = QByteArray(kPhotoColumns) + "WHERE album_id = ? ORDER BY position, id";
     CStatement query = m_database->Prepare(sql.constData());
     query.Bind(1, albumId);
@@ -314,8 +297,7 @@ QList<PhotoRecord> CVelmoraStore::Photos(qint64 albumId)
     return photos;
 }
 
-std::optional<PhotoRecord> CVelmoraStore::Photo(qint64 photoId)
-{
+std::optional<PhotoRecord> CVelmoraStore::Photo(qint64 photoId) {
     const QByteArray sql = QByteArray(kPhotoColumns) + "WHERE id = ?";
     CStatement query = m_database->Prepare(sql.constData());
     query.Bind(1, photoId);
@@ -325,8 +307,7 @@ std::optional<PhotoRecord> CVelmoraStore::Photo(qint64 photoId)
     return std::nullopt;
 }
 
-qint64 CVelmoraStore::AddPhoto(const PhotoRecord& photo)
-{
+qint64 CVelmoraStore::AddPhoto(const PhotoRecord& photo) {
     m_database
         ->Prepare("INSERT INTO photos(album_id, position, title, caption, width, height, bytes, resampled, "
                   "created) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -343,10 +324,8 @@ qint64 CVelmoraStore::AddPhoto(const PhotoRecord& photo)
     return m_database->LastInsertId();
 }
 
-void CVelmoraStore::UpdatePhoto(const PhotoRecord& photo)
-{
-    m_database
-        ->Prepare("UPDATE photos SET album_id = ?, position = ?, title = ?, caption = ? WHERE id = ?")
+void CVelmoraStore::UpdatePhoto(const PhotoRecord& photo) {
+    m_database->Prepare("UPDATE photos SET album_id = ?, position = ?, title = ?, caption = ? WHERE id = ?")
         .Bind(1, photo.albumId)
         .Bind(2, photo.position)
         .Bind(3, photo.title)
@@ -355,21 +334,19 @@ void CVelmoraStore::UpdatePhoto(const PhotoRecord& photo)
         .Run();
 }
 
-void CVelmoraStore::DeletePhoto(qint64 photoId)
-{
+void CVelmoraStore::DeletePhoto(qint64 photoId) {
     m_database->Prepare("DELETE FROM photos WHERE id = ?").Bind(1, photoId).Run();
 }
 
-qint64 CVelmoraStore::NextPhotoPosition(qint64 albumId)
-{
-    CStatement query = m_database->Prepare("SELECT COALESCE(MAX(position), 0) + 1 FROM photos WHERE album_id = ?");
+qint64 CVelmoraStore::NextPhotoPosition(qint64 albumId) {
+    CStatement query =
+        m_database->Prepare("SELECT COALESCE(MAX(position), 0) + 1 FROM photos WHERE album_id = ?");
     query.Bind(1, albumId);
     query.Next();
     return query.Int(0);
 }
 
-void CVelmoraStore::AddEvent(qint64 memberId, const QString& kind, const QString& detail)
-{
+void CVelmoraStore::AddEvent(qint64 memberId, const QString& kind, const QString& detail) {
     m_database->Prepare("INSERT INTO events(member_id, kind, detail, time) VALUES(?, ?, ?, ?)")
         .Bind(1, memberId)
         .Bind(2, kind)
@@ -378,8 +355,7 @@ void CVelmoraStore::AddEvent(qint64 memberId, const QString& kind, const QString
         .Run();
 }
 
-qint64 CVelmoraStore::CountEvents(const QString& kind)
-{
+qint64 CVelmoraStore::CountEvents(const QString& kind) {
     CStatement query = m_database->Prepare("SELECT COUNT(*) FROM events WHERE kind = ?");
     query.Bind(1, kind);
     query.Next();

@@ -23,8 +23,10 @@ public:
     static QByteArray Album(const AlbumRecord& album, const QString& ownerName,
                             const QList<QPair<QString, QString>>& titlesAndThumbnails);
 
-    static QByteArray InviteFriends(const MemberRecord& member, const AlbumRecord& album, const QString& albumUrl);
-    static QByteArray Postcard(const MemberRecord& member, const PhotoRecord& photo, const QString& pictureUrl);
+    static QByteArray InviteFriends(const MemberRecord& member, const AlbumRecord& album,
+                                    const QString& albumUrl);
+    static QByteArray Postcard(const MemberRecord& member, const PhotoRecord& photo,
+                               const QString& pictureUrl);
     static QByteArray OrderPrints(const MemberRecord& member, const AlbumRecord& album,
                                   const QList<PhotoRecord>& photos);
     static QByteArray ActionRefused(const QString& text);

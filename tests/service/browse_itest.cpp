@@ -4,15 +4,14 @@ using BrowseTest = ServiceTest;
 
 namespace {
 
-const QStringList kAlbumKeys = {u"ID"_s,          u"HITS"_s,     u"PHOTO_COUNT"_s, u"PHOTOS_AVAILABLE"_s,
-                                u"POSITION"_s,    u"DOWNLOADS"_s, u"DESCRIPTION"_s, u"PRIVATE"_s,
-                                u"ALLOW_ORDERS"_s, u"TITLE"_s,   u"TOPIC_NAME"_s,  u"KEYWORDS"_s,
-                                u"TOPIC_ID"_s,    u"CREATE_DATE"_s, u"EDIT_DATE"_s, u"SIZE_K"_s};
+const QStringList kAlbumKeys = {u"ID"_s,           u"HITS"_s,        u"PHOTO_COUNT"_s, u"PHOTOS_AVAILABLE"_s,
+                                u"POSITION"_s,     u"DOWNLOADS"_s,   u"DESCRIPTION"_s, u"PRIVATE"_s,
+                                u"ALLOW_ORDERS"_s, u"TITLE"_s,       u"TOPIC_NAME"_s,  u"KEYWORDS"_s,
+                                u"TOPIC_ID"_s,     u"CREATE_DATE"_s, u"EDIT_DATE"_s,   u"SIZE_K"_s};
 const QStringList kPhotoKeys = {u"ID"_s,       u"HEIGHT"_s,    u"WIDTH"_s,    u"CAPTION"_s, u"URL_PHOTO"_s,
                                 u"URL_FULL"_s, u"URL_THUMB"_s, u"POSITION"_s, u"SIZE_K"_s,  u"TITLE"_s};
 
-void ExpectEveryKey(const ServiceAnswer& answer, const QStringList& keys)
-{
+void ExpectEveryKey(const ServiceAnswer& answer, const QStringList& keys) {
     for (int i = 0; i < answer.Records(); ++i) {
         for (const QString& key : keys) {
             EXPECT_TRUE(answer.Has(u"%1_%2"_s.arg(key).arg(i))) << key.toStdString() << " of record " << i;
@@ -22,8 +21,7 @@ void ExpectEveryKey(const ServiceAnswer& answer, const QStringList& keys)
 
 } // namespace
 
-TEST_F(BrowseTest, TopicsHoldGroupsAndSeparators)
-{
+TEST_F(BrowseTest, TopicsHoldGroupsAndSeparators) {
     const ServiceAnswer topics = Get(kDemo, "getTopics");
     ASSERT_TRUE(topics.success);
     ASSERT_GT(topics.Records(), 5);
@@ -35,8 +33,7 @@ TEST_F(BrowseTest, TopicsHoldGroupsAndSeparators)
     }
 }
 
-TEST_F(BrowseTest, AFreeMemberSeesHisAlbumsWithTheFiguresWithheld)
-{
+TEST_F(BrowseTest, AFreeMemberSeesHisAlbumsWithTheFiguresWithheld) {
     const ServiceAnswer albums = Albums(kDemo);
     ASSERT_TRUE(albums.success);
     ASSERT_EQ(albums.Records(), 4);
@@ -62,8 +59,7 @@ TEST_F(BrowseTest, AFreeMemberSeesHisAlbumsWithTheFiguresWithheld)
     EXPECT_EQ(albums.Field(u"TOPIC_NAME"_s, family), u"Family"_s);
 }
 
-TEST_F(BrowseTest, APremiumMemberSeesTheFigures)
-{
+TEST_F(BrowseTest, APremiumMemberSeesTheFigures) {
     const ServiceAnswer albums = Albums(kPro);
     const int alps = albums.Find(u"TITLE"_s, u"Alpine Hikes"_s);
     ASSERT_GE(alps, 0);
@@ -72,8 +68,7 @@ TEST_F(BrowseTest, APremiumMemberSeesTheFigures)
     EXPECT_EQ(albums.Number(u"PHOTOS_AVAILABLE"_s, alps), 1000 - 4);
 }
 
-TEST_F(BrowseTest, AFavouriteMembersPrivateAlbumsStayHidden)
-{
+TEST_F(BrowseTest, AFavouriteMembersPrivateAlbumsStayHidden) {
     const ServiceAnswer favorites = Get(kDemo, "getFavoriteUsers");
     ASSERT_TRUE(favorites.success);
     ASSERT_EQ(favorites.Records(), 3);
@@ -100,8 +95,7 @@ TEST_F(BrowseTest, AFavouriteMembersPrivateAlbumsStayHidden)
     EXPECT_TRUE(nobody["Error"].contains(u"nobody"_s));
 }
 
-TEST_F(BrowseTest, PhotosCarryTheirSizesAndPictureUrlsThatServeJpegs)
-{
+TEST_F(BrowseTest, PhotosCarryTheirSizesAndPictureUrlsThatServeJpegs) {
     const qint64 album = AlbumId(kDemo, u"Été à Nice"_s);
     const ServiceAnswer photos = Photos(kDemo, album);
     ASSERT_TRUE(photos.success);
@@ -119,16 +113,17 @@ TEST_F(BrowseTest, PhotosCarryTheirSizesAndPictureUrlsThatServeJpegs)
         EXPECT_EQ(photos.Number(u"SIZE_K"_s, i), (full.body.size() + 1023) / 1024);
         const QImage screen = ReadImage(Fetch(photos.Field(u"URL_PHOTO"_s, i)).body);
         const QImage thumb = ReadImage(Fetch(photos.Field(u"URL_THUMB"_s, i)).body);
-        EXPECT_EQ(screen.size(), QSize(width, height).scaled(640, 480, Qt::KeepAspectRatio).boundedTo({width, height}));
-        EXPECT_TRUE(thumb.width() <= 100 && thumb.height() <= 75 && (thumb.width() == 100 || thumb.height() == 75))
+        EXPECT_EQ(screen.size(),
+                  QSize(width, height).scaled(640, 480, Qt::KeepAspectRatio).boundedTo({width, height}));
+        EXPECT_TRUE(thumb.width() <= 100 && thumb.height() <= 75 &&
+                    (thumb.width() == 100 || thumb.height() == 75))
             << thumb.width() << "x" << thumb.height();
     }
     EXPECT_TRUE(portrait);
     EXPECT_EQ(Fetch(service().BaseUrl() + u"/pictures/nothing/1/thumb.jpg"_s).status, 404);
 }
 
-TEST_F(BrowseTest, TextsTravelInWindows1252WithLineBreaksAsBr)
-{
+TEST_F(BrowseTest, TextsTravelInWindows1252WithLineBreaksAsBr) {
     const RawHttpReply reply = service().Get(Target(kDemo, "getAllAlbums"));
     EXPECT_TRUE(reply.body.contains("TITLE_0||\xC9t\xE9 \xE0 Nice\n")) << reply.body.toStdString();
     EXPECT_TRUE(reply.body.contains("Sunny days by the sea.<br>Dinner for 12 \x80 a head.\n"));
@@ -137,8 +132,7 @@ TEST_F(BrowseTest, TextsTravelInWindows1252WithLineBreaksAsBr)
     EXPECT_EQ(photos.Field(u"CAPTION"_s, 1), u"Über glücklich"_s);
 }
 
-TEST_F(BrowseTest, NoticesAndThePromotionAreAnswered)
-{
+TEST_F(BrowseTest, NoticesAndThePromotionAreAnswered) {
     EXPECT_TRUE(Get(kDemo, "newInstall").success);
     const ServiceAnswer promo = Get(kDemo, "promoInfo", "promoID=1&secondsTotal=120");
     ASSERT_TRUE(promo.success);

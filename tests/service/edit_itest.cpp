@@ -6,14 +6,13 @@ using EditTest = ServiceTest;
 
 namespace {
 
-Fields AlbumFields(const QByteArray& title, const QByteArray& topic = "5")
-{
-    return {{"title", title},   {"description", "First line\nsecond line"}, {"searchwords", "a, b"},
-            {"private", "1"},   {"allowOrders", "0"},                        {"topicID", topic}};
+Fields AlbumFields(const QByteArray& title, const QByteArray& topic = "5") {
+    return {{"title", title},        {"description", "First line\nsecond line"},
+            {"searchwords", "a, b"}, {"private", "1"},
+            {"allowOrders", "0"},    {"topicID", topic}};
 }
 
-Fields Replace(Fields fields, const QByteArray& name, const QByteArray& value)
-{
+Fields Replace(Fields fields, const QByteArray& name, const QByteArray& value) {
     for (auto& field : fields) {
         if (field.first == name) {
             field.second = value;
@@ -24,16 +23,14 @@ Fields Replace(Fields fields, const QByteArray& name, const QByteArray& value)
     return fields;
 }
 
-Fields Without(Fields fields, const QByteArray& name)
-{
+Fields Without(Fields fields, const QByteArray& name) {
     fields.removeIf([&](const auto& field) { return field.first == name; });
     return fields;
 }
 
 // The fields updatePhotos sends for photo i.
 Fields PhotoFields(int i, qint64 photoId, qint64 albumId, const QByteArray& title, qint64 position,
-                   const QByteArray& caption = "")
-{
+                   const QByteArray& caption = "") {
     const QByteArray n = QByteArray::number(i);
     return {{"title" + n, title},
             {"caption" + n, caption},
@@ -44,8 +41,7 @@ Fields PhotoFields(int i, qint64 photoId, qint64 albumId, const QByteArray& titl
 
 } // namespace
 
-TEST_F(EditTest, CreatedAlbumsKeepTheirWindows1252TextsAndGoLast)
-{
+TEST_F(EditTest, CreatedAlbumsKeepTheirWindows1252TextsAndGoLast) {
     const QByteArray title = EncodeCp1252(u"Café € – été");
     const ServiceAnswer created = Post(kDemo, "createAlbum", AlbumFields(title));
     ASSERT_TRUE(created.success) << created["Error"].toStdString();
@@ -65,8 +61,7 @@ TEST_F(EditTest, CreatedAlbumsKeepTheirWindows1252TextsAndGoLast)
     EXPECT_EQ(albums.Number(u"PHOTOS_AVAILABLE"_s, index), 10);
 }
 
-TEST_F(EditTest, RefusesBadAlbumFieldsAndStoresNothing)
-{
+TEST_F(EditTest, RefusesBadAlbumFieldsAndStoresNothing) {
     const Fields good = AlbumFields("Holiday");
     const struct {
         const char* what;
@@ -95,8 +90,7 @@ TEST_F(EditTest, RefusesBadAlbumFieldsAndStoresNothing)
     EXPECT_EQ(Albums(kDemo).Records(), before);
 }
 
-TEST_F(EditTest, UpdateAlbumsReordersAndRefusesOtherMembersAlbumsWhole)
-{
+TEST_F(EditTest, UpdateAlbumsReordersAndRefusesOtherMembersAlbumsWhole) {
     const ServiceAnswer albums = Albums(kDemo);
     auto fields = [&](int i, int index, qint64 position, const QByteArray& title) {
         const QByteArray n = QByteArray::number(i);
@@ -111,7 +105,8 @@ TEST_F(EditTest, UpdateAlbumsReordersAndRefusesOtherMembersAlbumsWhole)
     };
     // Swap the first two albums and rename the second.
     const ServiceAnswer swapped =
-        Post(kDemo, "updateAlbums", fields(0, 0, 2, EncodeCp1252(albums.Field(u"TITLE"_s, 0))) + fields(1, 1, 1, "Flowers"));
+        Post(kDemo, "updateAlbums",
+             fields(0, 0, 2, EncodeCp1252(albums.Field(u"TITLE"_s, 0))) + fields(1, 1, 1, "Flowers"));
     ASSERT_TRUE(swapped.success) << swapped["Error"].toStdString();
     const ServiceAnswer after = Albums(kDemo);
     EXPECT_EQ(after.Field(u"TITLE"_s, 0), u"Flowers"_s);
@@ -130,8 +125,7 @@ TEST_F(EditTest, UpdateAlbumsReordersAndRefusesOtherMembersAlbumsWhole)
     EXPECT_TRUE(Post(kDemo, "updateAlbums", {}).success);
 }
 
-TEST_F(EditTest, MovingAPhotoChangesBothAlbumsAndPutsItLast)
-{
+TEST_F(EditTest, MovingAPhotoChangesBothAlbumsAndPutsItLast) {
     const qint64 nice = AlbumId(kDemo, u"Été à Nice"_s);
     const qint64 empty = AlbumId(kDemo, u"New Album"_s);
     const ServiceAnswer photos = Photos(kDemo, nice);
@@ -140,7 +134,8 @@ TEST_F(EditTest, MovingAPhotoChangesBothAlbumsAndPutsItLast)
     const ServiceAnswer before = Albums(kDemo);
 
     const ServiceAnswer moved =
-        Post(kDemo, "updatePhotos", PhotoFields(0, photoId, empty, EncodeCp1252(u"Altstadt – Nizza"), 2, "Zwei\nZeilen"));
+        Post(kDemo, "updatePhotos",
+             PhotoFields(0, photoId, empty, EncodeCp1252(u"Altstadt – Nizza"), 2, "Zwei\nZeilen"));
     ASSERT_TRUE(moved.success) << moved["Error"].toStdString();
 
     const ServiceAnswer after = Albums(kDemo);
@@ -148,7 +143,8 @@ TEST_F(EditTest, MovingAPhotoChangesBothAlbumsAndPutsItLast)
     const int to = after.Find(u"ID"_s, QString::number(empty));
     const int fromBefore = before.Find(u"ID"_s, QString::number(nice));
     EXPECT_EQ(after.Number(u"PHOTO_COUNT"_s, from), before.Number(u"PHOTO_COUNT"_s, fromBefore) - 1);
-    EXPECT_EQ(after.Number(u"PHOTOS_AVAILABLE"_s, from), before.Number(u"PHOTOS_AVAILABLE"_s, fromBefore) + 1);
+    EXPECT_EQ(after.Number(u"PHOTOS_AVAILABLE"_s, from),
+              before.Number(u"PHOTOS_AVAILABLE"_s, fromBefore) + 1);
     EXPECT_EQ(after.Number(u"SIZE_K"_s, from), before.Number(u"SIZE_K"_s, fromBefore) - photoSize);
     EXPECT_EQ(after.Number(u"PHOTO_COUNT"_s, to), 1);
     EXPECT_EQ(after.Number(u"SIZE_K"_s, to), photoSize);
@@ -168,8 +164,7 @@ TEST_F(EditTest, MovingAPhotoChangesBothAlbumsAndPutsItLast)
     EXPECT_GT(two.Number(u"POSITION"_s, 1), two.Number(u"POSITION"_s, 0));
 }
 
-TEST_F(EditTest, UpdatePhotosKeepsEditsWithinTheMembersOwnAlbums)
-{
+TEST_F(EditTest, UpdatePhotosKeepsEditsWithinTheMembersOwnAlbums) {
     const qint64 nice = AlbumId(kDemo, u"Été à Nice"_s);
     const qint64 full = AlbumId(kDemo, u"Garden Flowers"_s);
     const qint64 foreignAlbum = AlbumId(kPro, u"Street Art"_s);
@@ -190,7 +185,8 @@ TEST_F(EditTest, UpdatePhotosKeepsEditsWithinTheMembersOwnAlbums)
         {"another member's photo", PhotoFields(0, foreignPhoto, foreignAlbum, "Mine now", 1)},
         {"another member's photo into an own album", PhotoFields(0, foreignPhoto, nice, "Mine now", 1)},
         {"a photo that does not exist", PhotoFields(0, 999999, nice, "x", 1)},
-        {"a position that is no number", PhotoFields(0, photoId, nice, "x", 0) + Fields{{"position0", "first"}}},
+        {"a position that is no number",
+         PhotoFields(0, photoId, nice, "x", 0) + Fields{{"position0", "first"}}},
         {"a good edit followed by a bad one",
          PhotoFields(0, photoId, nice, "Changed", 1) + PhotoFields(1, foreignPhoto, nice, "x", 1)},
     };
@@ -206,8 +202,7 @@ TEST_F(EditTest, UpdatePhotosKeepsEditsWithinTheMembersOwnAlbums)
     EXPECT_NE(Photos(kPro, foreignAlbum).Field(u"TITLE"_s, 0), u"Mine now"_s);
 }
 
-TEST_F(EditTest, DeletingPhotosAndAlbumsRemovesTheirPictures)
-{
+TEST_F(EditTest, DeletingPhotosAndAlbumsRemovesTheirPictures) {
     const qint64 nice = AlbumId(kDemo, u"Été à Nice"_s);
     const ServiceAnswer photos = Photos(kDemo, nice);
     const qint64 photoId = photos.Number(u"ID"_s, 0);
@@ -216,16 +211,21 @@ TEST_F(EditTest, DeletingPhotosAndAlbumsRemovesTheirPictures)
 
     const QByteArray foreignPhoto = Photos(kPro, AlbumId(kPro, u"Street Art"_s)).Field(u"ID"_s, 0).toLatin1();
     const qint64 foreignAlbum = AlbumId(kPro, u"Street Art"_s);
-    EXPECT_FALSE(Get(kDemo, "delPhoto", "photoID=" + foreignPhoto + "&albumID=" + QByteArray::number(foreignAlbum)).success);
-    EXPECT_FALSE(Get(kDemo, "delPhoto", "photoID=" + QByteArray::number(photoId) + "&albumID=" +
-                                            QByteArray::number(AlbumId(kDemo, u"New Album"_s)))
+    EXPECT_FALSE(
+        Get(kDemo, "delPhoto", "photoID=" + foreignPhoto + "&albumID=" + QByteArray::number(foreignAlbum))
+            .success);
+    EXPECT_FALSE(Get(kDemo, "delPhoto",
+                     "photoID=" + QByteArray::number(photoId) +
+                         "&albumID=" + QByteArray::number(AlbumId(kDemo, u"New Album"_s)))
                      .success)
         << "a photo is deleted only from the album it is in";
     EXPECT_FALSE(Get(kDemo, "delPhoto", "photoID=abc&albumID=1").success);
     EXPECT_FALSE(Get(kDemo, "delAlbum", "albumID=" + QByteArray::number(foreignAlbum)).success);
     EXPECT_EQ(Photos(kPro, foreignAlbum).Records(), 3);
 
-    ASSERT_TRUE(Get(kDemo, "delPhoto", "photoID=" + QByteArray::number(photoId) + "&albumID=" + QByteArray::number(nice)).success);
+    ASSERT_TRUE(Get(kDemo, "delPhoto",
+                    "photoID=" + QByteArray::number(photoId) + "&albumID=" + QByteArray::number(nice))
+                    .success);
     EXPECT_EQ(Fetch(thumb).status, 404);
     EXPECT_EQ(Photos(kDemo, nice).Records(), photos.Records() - 1);
 

@@ -2,15 +2,13 @@
 
 class FaultTest : public ServiceTest {
 protected:
-    void Arm(const ServiceFaultRequest& fault) { ASSERT_TRUE(service().InjectFault(fault)) << service().Error().toStdString(); }
-    QString ThumbUrl()
-    {
-        return Photos(kDemo, AlbumId(kDemo, u"Été à Nice"_s)).Field(u"URL_THUMB"_s, 0);
+    void Arm(const ServiceFaultRequest& fault) {
+        ASSERT_TRUE(service().InjectFault(fault)) << service().Error().toStdString();
     }
+    QString ThumbUrl() { return Photos(kDemo, AlbumId(kDemo, u"Été à Nice"_s)).Field(u"URL_THUMB"_s, 0); }
 };
 
-TEST_F(FaultTest, DropAndResetLoseTheAnswerOfTheNextRequestsOnly)
-{
+TEST_F(FaultTest, DropAndResetLoseTheAnswerOfTheNextRequestsOnly) {
     Arm({ServiceFault::Drop, u"login"_s, 2});
     Arm({ServiceFault::Reset, u"getTopics"_s, 1});
     for (int i = 0; i < 2; ++i) {
@@ -26,8 +24,7 @@ TEST_F(FaultTest, DropAndResetLoseTheAnswerOfTheNextRequestsOnly)
     EXPECT_TRUE(Get(kDemo, "getTopics").success);
 }
 
-TEST_F(FaultTest, GarbageCrLfAndRefusalChangeTheAnswer)
-{
+TEST_F(FaultTest, GarbageCrLfAndRefusalChangeTheAnswer) {
     Arm({ServiceFault::Garbage, u"command"_s, 1});
     const RawHttpReply garbage = service().Get(Target(kDemo, "login"));
     EXPECT_TRUE(garbage.closed);
@@ -53,8 +50,7 @@ TEST_F(FaultTest, GarbageCrLfAndRefusalChangeTheAnswer)
     EXPECT_TRUE(Get(kDemo, "login").success);
 }
 
-TEST_F(FaultTest, AStallEndsWhenTheClientGivesUp)
-{
+TEST_F(FaultTest, AStallEndsWhenTheClientGivesUp) {
     Arm({ServiceFault::Stall, u"login"_s, 1});
     const RawHttpReply stalled = service().Get(Target(kDemo, "login"), 500);
     EXPECT_TRUE(stalled.timedOut);
@@ -67,8 +63,7 @@ TEST_F(FaultTest, AStallEndsWhenTheClientGivesUp)
     EXPECT_TRUE(Get(kDemo, "login").success);
 }
 
-TEST_F(FaultTest, PicturesComeSlowlyOrCutShort)
-{
+TEST_F(FaultTest, PicturesComeSlowlyOrCutShort) {
     const QString url = ThumbUrl();
     const QByteArray whole = Fetch(url).body;
     ASSERT_FALSE(whole.isEmpty());
@@ -92,8 +87,7 @@ TEST_F(FaultTest, PicturesComeSlowlyOrCutShort)
     EXPECT_EQ(Fetch(url).body, whole);
 }
 
-TEST_F(FaultTest, FaultsMatchTheirKindAndLastUntilClearedWhenAskedTo)
-{
+TEST_F(FaultTest, FaultsMatchTheirKindAndLastUntilClearedWhenAskedTo) {
     Arm({ServiceFault::Drop, u"picture"_s, -1});
     const QString url = ThumbUrl();
     for (int i = 0; i < 3; ++i) {
@@ -105,21 +99,24 @@ TEST_F(FaultTest, FaultsMatchTheirKindAndLastUntilClearedWhenAskedTo)
 
     Arm({ServiceFault::Drop, u"upload"_s, 1});
     EXPECT_TRUE(Get(kDemo, "login").success);
-    EXPECT_TRUE(service().Send(MultipartRequest("/client/clientUpload.cgi", service().HostPort(),
-                                                kDemo.Identification("addPhoto")))
+    EXPECT_TRUE(service()
+                    .Send(MultipartRequest("/client/clientUpload.cgi", service().HostPort(),
+                                           kDemo.Identification("addPhoto")))
                     .bytes.isEmpty());
 }
 
-TEST_F(FaultTest, AProcessedCommandIsStoredThoughItsAnswerIsLost)
-{
+TEST_F(FaultTest, AProcessedCommandIsStoredThoughItsAnswerIsLost) {
     ServiceFaultRequest lost{ServiceFault::Drop, u"createAlbum"_s, 1};
     lost.process = true;
     Arm(lost);
-    const RawHttpReply reply = service().Send(MultipartRequest(
-        "/client/kv1.fcgi", service().HostPort(),
-        kDemo.Identification("createAlbum") + Fields{{"title", "Lost answer"}, {"description", ""},
-                                                     {"searchwords", ""}, {"private", "0"},
-                                                     {"allowOrders", "0"}, {"topicID", "5"}}));
+    const RawHttpReply reply =
+        service().Send(MultipartRequest("/client/kv1.fcgi", service().HostPort(),
+                                        kDemo.Identification("createAlbum") + Fields{{"title", "Lost answer"},
+                                                                                     {"description", ""},
+                                                                                     {"searchwords", ""},
+                                                                                     {"private", "0"},
+                                                                                     {"allowOrders", "0"},
+                                                                                     {"topicID", "5"}}));
     EXPECT_TRUE(reply.bytes.isEmpty());
     EXPECT_GT(AlbumId(kDemo, u"Lost answer"_s), 0);
 
@@ -127,32 +124,35 @@ TEST_F(FaultTest, AProcessedCommandIsStoredThoughItsAnswerIsLost)
     Arm({ServiceFault::Drop, u"createAlbum"_s, 1});
     EXPECT_TRUE(service()
                     .Send(MultipartRequest("/client/kv1.fcgi", service().HostPort(),
-                                           kDemo.Identification("createAlbum") +
-                                               Fields{{"title", "Never"}, {"description", ""}, {"searchwords", ""},
-                                                      {"private", "0"}, {"allowOrders", "0"}, {"topicID", "5"}}))
+                                           kDemo.Identification("createAlbum") + Fields{{"title", "Never"},
+                                                                                        {"description", ""},
+                                                                                        {"searchwords", ""},
+                                                                                        {"private", "0"},
+                                                                                        {"allowOrders", "0"},
+                                                                                        {"topicID", "5"}}))
                     .bytes.isEmpty());
     EXPECT_EQ(AlbumId(kDemo, u"Never"_s), -1);
 }
 
-TEST_F(FaultTest, TheAdminUrlRefusesFaultsItDoesNotKnow)
-{
+TEST_F(FaultTest, TheAdminUrlRefusesFaultsItDoesNotKnow) {
     for (const QByteArray query : {"fault=melt", "fault=drop&count=0", "fault=stall&ms=soon", ""}) {
         const RawHttpReply reply = service().Get("/admin/fault?" + query);
         EXPECT_EQ(reply.status, 400) << query.toStdString();
     }
 }
 
-TEST_F(FaultTest, MalformedRequestsGetAnErrorAndTheServiceGoesOn)
-{
+TEST_F(FaultTest, MalformedRequestsGetAnErrorAndTheServiceGoesOn) {
     const QByteArray requests[] = {
         "HELLO\r\n\r\n",
         "GET\r\n\r\n",
         "GET /client/kv1.fcgi?" + QByteArray(20000, 'u') + " HTTP/1.0\r\n\r\n",
-        "POST /client/kv1.fcgi HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=x\r\nContent-Length: 12\r\n\r\n"
+        "POST /client/kv1.fcgi HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=x\r\nContent-Length: "
+        "12\r\n\r\n"
         "not a form!!",
         "POST /client/kv1.fcgi HTTP/1.0\r\nContent-Length: 5\r\n\r\nv=1&u",
         "POST /client/clientUpload.cgi HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=" +
-            kBoundary.toByteArray() + "\r\nContent-Length: 27\r\n\r\n--" + kBoundary.toByteArray() + "\r\nbroken",
+            kBoundary.toByteArray() + "\r\nContent-Length: 27\r\n\r\n--" + kBoundary.toByteArray() +
+            "\r\nbroken",
         "GET /client/kv1.fcgi?v=1&u=" + QByteArray("\0\xff", 2) + "&p=x HTTP/1.0\r\n\r\n",
     };
     for (const QByteArray& request : requests) {

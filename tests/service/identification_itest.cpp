@@ -4,8 +4,7 @@
 
 using IdentificationTest = ServiceTest;
 
-TEST_F(IdentificationTest, LoginAnswersTheMembershipAndThePromotions)
-{
+TEST_F(IdentificationTest, LoginAnswersTheMembershipAndThePromotions) {
     const ServiceAnswer free = Get(kDemo, "login");
     ASSERT_TRUE(free.success) << free.reply.body.toStdString();
     EXPECT_EQ(free["Premium"], u"0"_s);
@@ -21,8 +20,7 @@ TEST_F(IdentificationTest, LoginAnswersTheMembershipAndThePromotions)
     EXPECT_EQ(premium["Premium"], u"1"_s);
 }
 
-TEST_F(IdentificationTest, AnswersAsAnHttp10ServerDoes)
-{
+TEST_F(IdentificationTest, AnswersAsAnHttp10ServerDoes) {
     const RawHttpReply reply = service().Get(Target(kDemo, "login"));
     EXPECT_TRUE(reply.closed);
     EXPECT_FALSE(reply.reset);
@@ -31,10 +29,15 @@ TEST_F(IdentificationTest, AnswersAsAnHttp10ServerDoes)
     EXPECT_EQ(reply.Header("Connection"), "close");
     EXPECT_TRUE(reply.body.startsWith("1\n"));
     EXPECT_FALSE(reply.body.contains('\r'));
+
+    // The whole url, as the client writes it for a proxy, is understood too.
+    const RawHttpReply proxied =
+        service().Send("GET http://" + service().HostPort().toLatin1() + Target(kDemo, "login") +
+                       " HTTP/1.0\r\nHost: " + service().HostPort().toLatin1() + "\r\n\r\n");
+    EXPECT_TRUE(ParseAnswer(proxied).success) << proxied.bytes.toStdString();
 }
 
-TEST_F(IdentificationTest, RefusesEveryFaultyIdentificationWithAnError)
-{
+TEST_F(IdentificationTest, RefusesEveryFaultyIdentificationWithAnError) {
     const QByteArray demoHash = kDemo.Hash();
     const struct {
         const char* what;
@@ -65,15 +68,13 @@ TEST_F(IdentificationTest, RefusesEveryFaultyIdentificationWithAnError)
     EXPECT_FALSE(wrong["URLMessage"].isEmpty());
 }
 
-TEST_F(IdentificationTest, FindsMembersWithoutRegardToLetterCaseTheWindows1252Way)
-{
+TEST_F(IdentificationTest, FindsMembersWithoutRegardToLetterCaseTheWindows1252Way) {
     // "Jürgen" logs in as "JÜRGEN" with the password typed in capitals: both lower-case alike.
     const ServiceAnswer answer = Get(Member{u"JÜRGEN"_s, u"JÜRGEN"_s}, "login");
     EXPECT_TRUE(answer.success) << answer["Error"].toStdString();
 }
 
-TEST_F(IdentificationTest, TakesUserNamesWithBlanksAndAmpersandsAsTheClientWritesThem)
-{
+TEST_F(IdentificationTest, TakesUserNamesWithBlanksAndAmpersandsAsTheClientWritesThem) {
     const Member couple{u"Anna & Ben"_s, u"anna"_s};
     const ServiceAnswer login = Get(couple, "login");
     ASSERT_TRUE(login.success) << login["Error"].toStdString();
@@ -85,13 +86,12 @@ TEST_F(IdentificationTest, TakesUserNamesWithBlanksAndAmpersandsAsTheClientWrite
     EXPECT_GE(albums.Find(u"TITLE"_s, u"Our Wedding"_s), 0);
 
     // A browser escapes the same url on its way; that spelling is found too.
-    const ServiceAnswer escaped = ParseAnswer(service().Get(
-        "/client/kv1.fcgi?v=1&u=Anna%20%26%20Ben&p=" + couple.Hash() + "&a=login&c=3895"));
+    const ServiceAnswer escaped = ParseAnswer(
+        service().Get("/client/kv1.fcgi?v=1&u=Anna%20%26%20Ben&p=" + couple.Hash() + "&a=login&c=3895"));
     EXPECT_TRUE(escaped.success) << escaped["Error"].toStdString();
 }
 
-TEST(IdentificationOptions, OffersTheConfiguredUpdateAndServesItsPackage)
-{
+TEST(IdentificationOptions, OffersTheConfiguredUpdateAndServesItsPackage) {
     QTemporaryDir folder;
     const QString package = folder.filePath(u"update.dat"_s);
     QFile file(package);
@@ -109,7 +109,8 @@ TEST(IdentificationOptions, OffersTheConfiguredUpdateAndServesItsPackage)
     ASSERT_TRUE(service.Start()) << service.Error().toStdString();
 
     auto login = [&](const QByteArray& build) {
-        return ParseAnswer(service.Get("/client/kv1.fcgi?v=1&u=demo&p=" + kDemo.Hash() + "&a=login&c=" + build));
+        return ParseAnswer(
+            service.Get("/client/kv1.fcgi?v=1&u=demo&p=" + kDemo.Hash() + "&a=login&c=" + build));
     };
     const ServiceAnswer old = login("3895");
     ASSERT_TRUE(old.success);
@@ -131,10 +132,10 @@ TEST(IdentificationOptions, OffersTheConfiguredUpdateAndServesItsPackage)
     EXPECT_TRUE(service.Stop()) << service.Error().toStdString();
 }
 
-TEST(IdentificationOptions, RefusesAMistakenCommandLine)
-{
-    for (const QStringList& arguments : {QStringList{u"--port"_s, u"70000"_s}, QStringList{u"--frobnicate"_s},
-                                         QStringList{u"--fault"_s, u"fault=explode"_s}, QStringList{u"--data"_s}}) {
+TEST(IdentificationOptions, RefusesAMistakenCommandLine) {
+    for (const QStringList& arguments :
+         {QStringList{u"--port"_s, u"70000"_s}, QStringList{u"--frobnicate"_s},
+          QStringList{u"--fault"_s, u"fault=explode"_s}, QStringList{u"--data"_s}}) {
         QProcess process;
         process.start(CVelmoraServiceProcess::BinaryPath(), arguments);
         ASSERT_TRUE(process.waitForFinished(60000));

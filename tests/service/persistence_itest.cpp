@@ -2,8 +2,7 @@
 
 using PersistenceTest = ServiceTest;
 
-TEST_F(PersistenceTest, ARestartKeepsEverythingAndDoesNotSeedAgain)
-{
+TEST_F(PersistenceTest, ARestartKeepsEverythingAndDoesNotSeedAgain) {
     const qint64 album = CreateAlbum(kDemo, EncodeCp1252(u"Sommer 2025 – München"), "15");
     const QByteArray jpeg = MakeJpeg(320, 240);
     const ServiceAnswer uploaded = Upload(kDemo, album, jpeg, "Kept", "Over\nrestarts");
@@ -11,8 +10,11 @@ TEST_F(PersistenceTest, ARestartKeepsEverythingAndDoesNotSeedAgain)
     const qint64 nice = AlbumId(kDemo, u"Été à Nice"_s);
     const qint64 moved = Photos(kDemo, nice).Number(u"ID"_s, 0);
     ASSERT_TRUE(Post(kDemo, "updatePhotos",
-                     {{"title0", "Moved"}, {"caption0", ""}, {"position0", "1"},
-                      {"photoID0", QByteArray::number(moved)}, {"albumID0", QByteArray::number(album)}})
+                     {{"title0", "Moved"},
+                      {"caption0", ""},
+                      {"position0", "1"},
+                      {"photoID0", QByteArray::number(moved)},
+                      {"albumID0", QByteArray::number(album)}})
                     .success);
     const ServiceAnswer albumsBefore = Albums(kDemo);
     const ServiceAnswer photosBefore = Photos(kDemo, album);
@@ -35,12 +37,11 @@ TEST_F(PersistenceTest, ARestartKeepsEverythingAndDoesNotSeedAgain)
     EXPECT_EQ(Get(kDemo, "getFavoriteUsers").Records(), 3);
 }
 
-TEST(PersistenceOfFreshFolders, AFolderWithoutTheDemoHasNoMembers)
-{
+TEST(PersistenceOfFreshFolders, AFolderWithoutTheDemoHasNoMembers) {
     CVelmoraServiceProcess service({false, {}, {}});
     ASSERT_TRUE(service.Start()) << service.Error().toStdString();
-    const ServiceAnswer answer = ParseAnswer(
-        service.Get("/client/kv1.fcgi?v=1&u=demo&p=" + kDemo.Hash() + "&a=login&c=3895"));
+    const ServiceAnswer answer =
+        ParseAnswer(service.Get("/client/kv1.fcgi?v=1&u=demo&p=" + kDemo.Hash() + "&a=login&c=3895"));
     EXPECT_FALSE(answer.success);
     EXPECT_TRUE(service.Stop());
 }

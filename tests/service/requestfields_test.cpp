@@ -7,8 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(RequestFields, ReadsCommandQueriesAsTheClientWritesThem)
-{
+TEST(RequestFields, ReadsCommandQueriesAsTheClientWritesThem) {
     const struct {
         QByteArray query;
         QByteArray user;
@@ -21,9 +20,10 @@ TEST(RequestFields, ReadsCommandQueriesAsTheClientWritesThem)
         {"v=1&u=a=b&p=x&p=HASH&a=login&c=3895", "a=b&p=x", "login", {}, "3895"},
         {"v=1&u=100%41&p=HASH&a=login&c=3895", "100%41", "login", {}, "3895"},
         {"v=1&u=J\xfcrgen+1&p=HASH&a=login&c=3895", "J\xfcrgen+1", "login", {}, "3895"},
-        {"v=1&u=demo&p=HASH&a=getAllAlbums&favoriteUser=Tom & Jerry&c=3895", "demo", "getAllAlbums", "Tom & Jerry",
+        {"v=1&u=demo&p=HASH&a=getAllAlbums&favoriteUser=Tom & Jerry&c=3895", "demo", "getAllAlbums",
+         "Tom & Jerry", "3895"},
+        {"v=1&u=demo&p=HASH&a=getAllAlbums&favoriteUser=x&c=1&c=3895", "demo", "getAllAlbums", "x&c=1",
          "3895"},
-        {"v=1&u=demo&p=HASH&a=getAllAlbums&favoriteUser=x&c=1&c=3895", "demo", "getAllAlbums", "x&c=1", "3895"},
     };
     for (const auto& c : cases) {
         const CRequestFields fields = CRequestFields::FromQuery(c.query);
@@ -33,22 +33,29 @@ TEST(RequestFields, ReadsCommandQueriesAsTheClientWritesThem)
         EXPECT_EQ(fields.Raw("favoriteUser"), c.favorite) << c.query.toStdString();
         EXPECT_EQ(fields.Raw("c"), c.build) << c.query.toStdString();
     }
-    const CRequestFields parameters = CRequestFields::FromQuery("v=1&u=x&p=H&a=delPhoto&c=1&photoID=7&albumID=-3&x");
+    const CRequestFields parameters =
+        CRequestFields::FromQuery("v=1&u=x&p=H&a=delPhoto&c=1&photoID=7&albumID=-3&x");
     EXPECT_EQ(parameters.Number("photoID"), 7);
     EXPECT_EQ(parameters.Number("albumID"), -3);
     EXPECT_TRUE(parameters.Has("x"));
 }
 
-TEST(RequestFields, NumbersAreWholeDecimalsInRange)
-{
+TEST(RequestFields, NumbersAreWholeDecimalsInRange) {
     const struct {
         QByteArray text;
         std::optional<qint32> number;
-    } cases[] = {{"0", 0},          {"+12", 12},        {"-2147483648", std::numeric_limits<qint32>::min()},
+    } cases[] = {{"0", 0},
+                 {"+12", 12},
+                 {"-2147483648", std::numeric_limits<qint32>::min()},
                  {"2147483647", std::numeric_limits<qint32>::max()},
-                 {"2147483648", {}}, {"", {}},          {"-", {}},
-                 {" 1", {}},        {"1 ", {}},         {"0x10", {}},
-                 {"12345678901", {}}, {"1e3", {}}};
+                 {"2147483648", {}},
+                 {"", {}},
+                 {"-", {}},
+                 {" 1", {}},
+                 {"1 ", {}},
+                 {"0x10", {}},
+                 {"12345678901", {}},
+                 {"1e3", {}}};
     for (const auto& c : cases) {
         CRequestFields fields;
         fields.Set("n", c.text);
@@ -57,8 +64,7 @@ TEST(RequestFields, NumbersAreWholeDecimalsInRange)
     EXPECT_EQ(CRequestFields().Number("n"), std::nullopt);
 }
 
-TEST(RequestFields, NameSpellingsCoverWhatABrowserEscaped)
-{
+TEST(RequestFields, NameSpellingsCoverWhatABrowserEscaped) {
     EXPECT_EQ(NameSpellings("demo"), QList<QString>{u"demo"_s});
     EXPECT_EQ(NameSpellings("J%C3%BCrgen"), (QList<QString>{u"J%C3%BCrgen"_s, u"Jürgen"_s}));
     EXPECT_EQ(NameSpellings("J%FCrgen"), (QList<QString>{u"J%FCrgen"_s, u"Jürgen"_s}));
@@ -67,8 +73,7 @@ TEST(RequestFields, NameSpellingsCoverWhatABrowserEscaped)
     EXPECT_EQ(PercentDecode("%zz%41"), "%zzA");
 }
 
-TEST(Answer, WritesLinesWithLineBreaksAsBrInWindows1252)
-{
+TEST(Answer, WritesLinesWithLineBreaksAsBrInWindows1252) {
     CAnswer answer = CAnswer::Success();
     answer.Set(u"TITLE"_s, u"Été\r\nà Nice\n€"_s).SetRecord(u"ID"_s, 0, 7).Set(u"TITLE"_s, u"again"_s);
     EXPECT_EQ(answer.Encode(), "1\nTITLE||again\nID_0||7\n");
@@ -80,24 +85,23 @@ TEST(Answer, WritesLinesWithLineBreaksAsBrInWindows1252)
     EXPECT_EQ(EscapeAnswerValue(u"a||b|||c"_s), u"a| |b| | |c"_s);
 }
 
-TEST(Faults, ParsesTheAdminFieldsAndKnowsLoopback)
-{
+TEST(Faults, ParsesTheAdminFieldsAndKnowsLoopback) {
     QString error;
-    const std::optional<FaultSpec> fault =
-        ParseFaultSpec("fault=refuse&match=login&count=all&text=Bitte+sp%C3%A4ter&url=http%3A%2F%2Fx", &error);
+    const std::optional<FaultPlan> fault = ParseFaultPlan(
+        "fault=refuse&match=login&count=all&text=Bitte+sp%C3%A4ter&url=http%3A%2F%2Fx", &error);
     ASSERT_TRUE(fault) << error.toStdString();
-    EXPECT_EQ(fault->kind, FaultSpec::Kind::Refuse);
+    EXPECT_EQ(fault->kind, FaultPlan::Kind::Refuse);
     EXPECT_EQ(fault->match, u"login"_s);
     EXPECT_LT(fault->count, 0);
     EXPECT_EQ(fault->text, u"Bitte später"_s);
     EXPECT_EQ(fault->url, u"http://x"_s);
     for (const QByteArray bad : {"fault=", "fault=boom", "fault=drop&count=0", "fault=slow&bytes=many"}) {
-        EXPECT_FALSE(ParseFaultSpec(bad, &error)) << bad.toStdString();
+        EXPECT_FALSE(ParseFaultPlan(bad, &error)) << bad.toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
 
     CFaultInjector faults;
-    faults.Add(*ParseFaultSpec("fault=drop&match=picture&count=2", &error));
+    faults.Add(*ParseFaultPlan("fault=drop&match=picture&count=2", &error));
     EXPECT_FALSE(faults.Take(u"command"_s, u"login"_s));
     EXPECT_TRUE(faults.Take(u"picture"_s, QString()));
     EXPECT_TRUE(faults.Take(u"picture"_s, QString()));

@@ -4,8 +4,7 @@
 
 namespace {
 
-int PictureFiles(const CVelmoraServiceProcess& service)
-{
+int PictureFiles(const CVelmoraServiceProcess& service) {
     return static_cast<int>(QDir(service.DataFolder() + u"/pictures"_s).entryList(QDir::Files).size());
 }
 
@@ -15,17 +14,15 @@ int PictureFiles(const CVelmoraServiceProcess& service)
 class UploadTest : public ServiceTest {
 protected:
     UploadTest()
-        : ServiceTest({u"--free-photo-limit"_s, u"3"_s, u"--premium-photo-limit"_s, u"5"_s, u"--max-upload-bytes"_s,
-                       u"200000"_s})
-    {
-    }
+        : ServiceTest({u"--free-photo-limit"_s, u"3"_s, u"--premium-photo-limit"_s, u"5"_s,
+                       u"--max-upload-bytes"_s, u"200000"_s}) {}
 };
 
-TEST_F(UploadTest, StoresTheUploadAsReceivedAndMakesTheSmallerPictures)
-{
+TEST_F(UploadTest, StoresTheUploadAsReceivedAndMakesTheSmallerPictures) {
     const qint64 album = AlbumId(kDemo, u"New Album"_s);
     const QByteArray jpeg = MakeJpeg(900, 1200);
-    const ServiceAnswer uploaded = Upload(kDemo, album, jpeg, EncodeCp1252(u"Grüße"), EncodeCp1252(u"Line one\nline two €"));
+    const ServiceAnswer uploaded =
+        Upload(kDemo, album, jpeg, EncodeCp1252(u"Grüße"), EncodeCp1252(u"Line one\nline two €"));
     ASSERT_TRUE(uploaded.success) << uploaded["Error"].toStdString();
 
     const ServiceAnswer photos = Photos(kDemo, album);
@@ -53,8 +50,7 @@ TEST_F(UploadTest, StoresTheUploadAsReceivedAndMakesTheSmallerPictures)
     EXPECT_EQ(Photos(kDemo, album).Number(u"WIDTH"_s, 1), 227);
 }
 
-TEST_F(UploadTest, AFullAlbumOfAFreeMemberPointsToTheUpgrade)
-{
+TEST_F(UploadTest, AFullAlbumOfAFreeMemberPointsToTheUpgrade) {
     const qint64 full = AlbumId(kDemo, u"Garden Flowers"_s);
     ASSERT_EQ(Photos(kDemo, full).Records(), 3);
     const ServiceAnswer refused = Upload(kDemo, full, MakeJpeg(64, 48));
@@ -69,11 +65,11 @@ TEST_F(UploadTest, AFullAlbumOfAFreeMemberPointsToTheUpgrade)
     const ServiceAnswer premiumFull = Upload(kPro, alps, MakeJpeg(64, 48));
     EXPECT_FALSE(premiumFull.success);
     EXPECT_FALSE(premiumFull.Has(u"URL"_s));
-    EXPECT_EQ(Albums(kPro).Number(u"PHOTOS_AVAILABLE"_s, Albums(kPro).Find(u"ID"_s, QString::number(alps))), 0);
+    EXPECT_EQ(Albums(kPro).Number(u"PHOTOS_AVAILABLE"_s, Albums(kPro).Find(u"ID"_s, QString::number(alps))),
+              0);
 }
 
-TEST_F(UploadTest, RefusesBadUploadsAndStoresNothing)
-{
+TEST_F(UploadTest, RefusesBadUploadsAndStoresNothing) {
     const qint64 album = AlbumId(kDemo, u"New Album"_s);
     const QByteArray albumId = QByteArray::number(album);
     const Fields fields = {{"title", "t"}, {"caption", ""}, {"albumID", albumId}, {"resampled", "0"}};
@@ -115,7 +111,9 @@ TEST_F(UploadTest, RefusesBadUploadsAndStoresNothing)
          {{"title", "t"}, {"caption", ""}, {"albumID", "424242"}, {"resampled", "0"}},
          file(MakeJpeg(64, 48)),
          "/client/clientUpload.cgi"},
-        {"no album", {{"title", "t"}, {"caption", ""}, {"resampled", "0"}}, file(MakeJpeg(64, 48)),
+        {"no album",
+         {{"title", "t"}, {"caption", ""}, {"resampled", "0"}},
+         file(MakeJpeg(64, 48)),
          "/client/clientUpload.cgi"},
         {"the command endpoint", fields, file(MakeJpeg(64, 48)), "/client/kv1.fcgi"},
     };
@@ -123,7 +121,8 @@ TEST_F(UploadTest, RefusesBadUploadsAndStoresNothing)
     for (const auto& c : cases) {
         const ServiceAnswer answer = Post(kDemo, "addPhoto", c.fields, c.part, c.path);
         EXPECT_FALSE(answer.success) << c.what;
-        EXPECT_FALSE(answer["Error"].isEmpty()) << c.what << ": " << answer.reply.bytes.left(200).toStdString();
+        EXPECT_FALSE(answer["Error"].isEmpty())
+            << c.what << ": " << answer.reply.bytes.left(200).toStdString();
     }
     EXPECT_EQ(Photos(kDemo, album).Records(), 0);
     EXPECT_EQ(Photos(kPro, AlbumId(kPro, u"Street Art"_s)).Records(), 3);
@@ -133,12 +132,12 @@ TEST_F(UploadTest, RefusesBadUploadsAndStoresNothing)
     EXPECT_FALSE(Post(kDemo, "login", {}, std::nullopt, "/client/clientUpload.cgi").success);
 }
 
-TEST_F(UploadTest, AnUploadFarOverTheLimitIsRefusedBeforeItIsRead)
-{
+TEST_F(UploadTest, AnUploadFarOverTheLimitIsRefusedBeforeItIsRead) {
     // The header announces far more than the service reads; it answers at once and closes.
-    const QByteArray request = "POST /client/clientUpload.cgi HTTP/1.0\r\nHost: " + service().HostPort().toLatin1() +
-                               "\r\nContent-Type: multipart/form-data; boundary=" + kBoundary.toByteArray() +
-                               "\r\nContent-Length: 900000000\r\n\r\n--" + kBoundary.toByteArray();
+    const QByteArray request =
+        "POST /client/clientUpload.cgi HTTP/1.0\r\nHost: " + service().HostPort().toLatin1() +
+        "\r\nContent-Type: multipart/form-data; boundary=" + kBoundary.toByteArray() +
+        "\r\nContent-Length: 900000000\r\n\r\n--" + kBoundary.toByteArray();
     const ServiceAnswer answer = ParseAnswer(service().Send(request));
     EXPECT_TRUE(answer.reply.closed);
     EXPECT_FALSE(answer.success);

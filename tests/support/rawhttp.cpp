@@ -11,8 +11,7 @@
 
 #include <QList>
 
-QByteArray RawHttpReply::Header(QByteArrayView name) const
-{
+QByteArray RawHttpReply::Header(QByteArrayView name) const {
     for (const QByteArray& line : header.split('\n')) {
         const qsizetype colon = line.indexOf(':');
         if (colon > 0 && line.first(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
@@ -22,8 +21,7 @@ QByteArray RawHttpReply::Header(QByteArrayView name) const
     return QByteArray();
 }
 
-RawHttpReply SendRawHttp(int port, const QByteArray& request, int timeoutMs)
-{
+RawHttpReply SendRawHttp(int port, const QByteArray& request, int timeoutMs) {
     RawHttpReply reply;
     const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
     if (sock < 0) {
@@ -40,9 +38,9 @@ RawHttpReply SendRawHttp(int port, const QByteArray& request, int timeoutMs)
     reply.connected = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     auto left = [&] {
-        return static_cast<int>(std::max<qint64>(
-            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                   .count()));
+        return static_cast<int>(std::max<qint64>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                        deadline - std::chrono::steady_clock::now())
+                                                        .count()));
     };
     // Sending and receiving interleave, so that an answer that comes before the whole request went
     // out (a refused upload) is still read.
@@ -75,8 +73,8 @@ RawHttpReply SendRawHttp(int port, const QByteArray& request, int timeoutMs)
             break;
         }
         if (entry.revents & POLLOUT) {
-            const ssize_t written = ::send(sock, request.constData() + sent, static_cast<size_t>(request.size() - sent),
-                                           MSG_NOSIGNAL);
+            const ssize_t written = ::send(sock, request.constData() + sent,
+                                           static_cast<size_t>(request.size() - sent), MSG_NOSIGNAL);
             if (written < 0 && errno != EINTR && errno != EAGAIN) {
                 // The peer stopped reading; what it answered may still be waiting.
                 sent = request.size();
@@ -97,7 +95,8 @@ RawHttpReply SendRawHttp(int port, const QByteArray& request, int timeoutMs)
         reply.header = reply.bytes.first(end);
         reply.body = reply.bytes.sliced(end + 4);
         const qsizetype lineEnd = reply.header.indexOf("\r\n");
-        const QList<QByteArray> statusLine = reply.header.first(lineEnd < 0 ? reply.header.size() : lineEnd).split(' ');
+        const QList<QByteArray> statusLine =
+            reply.header.first(lineEnd < 0 ? reply.header.size() : lineEnd).split(' ');
         if (statusLine.size() >= 2) {
             reply.status = statusLine[1].toInt();
         }
