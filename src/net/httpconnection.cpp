@@ -100,7 +100,10 @@ bool CHttpConnection::AnswerFromCache()
 
 void CHttpConnection::StoreInCache()
 {
-    if (m_done && m_success && m_cacheLifetime > 0) {
+    // Any status is data for the caller, but only the resource itself is kept: an error page of a
+    // picture server or a proxy would otherwise be served from the cache in its place for days.
+    const int status = CHttpResponseReader::StatusCode(m_reader.Header());
+    if (m_done && m_success && m_cacheLifetime > 0 && status >= 200 && status < 300) {
         // A body that cannot be kept changes nothing for this exchange: the caller has it.
         NetCache().Store(CacheKey(), m_body, m_cacheLifetime);
     }
