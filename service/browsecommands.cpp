@@ -128,7 +128,8 @@ CAnswer CBrowseCommands::GetAllPhotos(CommandCall& call) {
         answer.SetRecord(u"WIDTH"_s, index, photo.width);
         answer.SetRecord(u"CAPTION"_s, index, photo.caption);
         answer.SetRecord(u"URL_PHOTO"_s, index, PictureUrl(call, photo.id, PictureSize::Photo));
-        answer.SetRecord(u"URL_FULL"_s, index, PictureUrl(call, photo.id, PictureSize::Full));
+        answer.SetRecord(u"URL_FULL"_s, index,
+                         call.options.noFullUrls ? QString() : PictureUrl(call, photo.id, PictureSize::Full));
         answer.SetRecord(u"URL_THUMB"_s, index, PictureUrl(call, photo.id, PictureSize::Thumb));
         answer.SetRecord(u"POSITION"_s, index, photo.position);
         answer.SetRecord(u"SIZE_K"_s, index, SizeInKilobytes(photo.bytes));

@@ -157,8 +157,9 @@ CAnswer CCommandProcessor::Run(Endpoint endpoint, const CRequestFields& fields,
 CAnswer CCommandProcessor::Execute(const CRequestFields& fields, std::optional<PictureSet> upload,
                                    const QString& baseUrl) {
     std::lock_guard lock(m_store.Lock());
-    QList<qint64> written;
-    QList<qint64> removed;
+    // Picture files to remove once the command has ended: those it wrote when it is not stored,
+    // those of the photos it deleted when it is.
+    QList<qint64> discard;
     CAnswer answer = CAnswer::Success();
     try {
         CTransaction transaction(m_store.Database());
@@ -167,33 +168,29 @@ CAnswer CCommandProcessor::Execute(const CRequestFields& fields, std::optional<P
         if (!command) {
             Refuse(u"The command \"%1\" opens a web page; it is not answered here."_s.arg(fields.Text("a")));
         }
-        CommandCall call{m_store, m_pictures,        m_options, member, fields,
-                         baseUrl, std::move(upload), {},        {},     0};
-        call.now = QDateTime::currentSecsSinceEpoch();
+        CommandCall call{.store = m_store,
+                         .pictures = m_pictures,
+                         .options = m_options,
+                         .member = member,
+                         .fields = fields,
+                         .baseUrl = baseUrl,
+                         .upload = std::move(upload),
+                         .now = QDateTime::currentSecsSinceEpoch()};
         try {
             answer = command(call);
+            transaction.Commit();
+            discard = call.removedPictures;
         } catch (...) {
-            written = call.writtenPictures;
+            discard = call.writtenPictures;
             throw;
         }
-        written = call.writtenPictures;
-        removed = call.removedPictures;
-        transaction.Commit();
-        written.clear();
     } catch (const CCommandRefusal& refusal) {
         answer = refusal.Answer();
-        removed.clear();
     } catch (const CDatabaseError& error) {
         LogFailure(error.what());
         answer = CAnswer::Failure(kStoreFailure);
-        removed.clear();
     }
-    // Files of a command that was not stored go again; those of deleted photos go once the deletion
-    // is stored.
-    for (const qint64 photoId : written) {
-        m_pictures.Remove(photoId);
-    }
-    for (const qint64 photoId : removed) {
+    for (const qint64 photoId : discard) {
         m_pictures.Remove(photoId);
     }
     return answer;
@@ -221,7 +218,12 @@ QByteArray CCommandProcessor::RunWebAction(const CRequestFields& fields, const Q
 
 QByteArray CCommandProcessor::WebAction(const QString& command, const MemberRecord& member,
                                         const CRequestFields& fields, const QString& baseUrl) {
-    CommandCall call{m_store, m_pictures, m_options, member, fields, baseUrl, std::nullopt, {}, {}, 0};
+    CommandCall call{.store = m_store,
+                     .pictures = m_pictures,
+                     .options = m_options,
+                     .member = member,
+                     .fields = fields,
+                     .baseUrl = baseUrl};
     if (command == u"inviteFriends"_s) {
         const AlbumRecord album = OwnAlbum(call, RequireNumber(fields, "albumID"));
         m_store.AddEvent(member.id, command, u"album %1"_s.arg(album.id));

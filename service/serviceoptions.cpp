@@ -41,6 +41,7 @@ update packages.
   --update-package FILE     the update package served at the offered address
   --update-required         the offered update is required
   --update-below-build N    offer the update only to clients whose build is below N
+  --no-full-urls            answer photos with an empty URL_FULL (clients use URL_PHOTO)
   --login-message TEXT      a notice shown after login
   --login-message-url URL   the notice's link target
   --login-message-link TEXT the notice's link text
@@ -108,6 +109,8 @@ std::optional<ServiceOptions> ParseServiceOptions(const QStringList& arguments, 
             options.updateRequired = true;
         } else if (name == u"--update-below-build"_s) {
             ok = number(0, std::numeric_limits<int>::max(), &options.updateBelowBuild);
+        } else if (name == u"--no-full-urls"_s) {
+            options.noFullUrls = true;
         } else if (name == u"--login-message"_s) {
             ok = text(&options.loginMessage);
         } else if (name == u"--login-message-url"_s) {

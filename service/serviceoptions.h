@@ -31,6 +31,10 @@ struct ServiceOptions {
     // Offered only to clients whose build ("c") is below this number; 0 offers it to every client.
     int updateBelowBuild = 0;
 
+    // Photo answers carry an empty URL_FULL, as from a service that keeps no picture at its uploaded
+    // size: clients then fall back on URL_PHOTO.
+    bool noFullUrls = false;
+
     // A notice shown after login, when not empty, with an optional link.
     QString loginMessage;
     QString loginMessageUrl;

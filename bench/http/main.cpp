@@ -2,6 +2,8 @@
 //   1. a blocking GET of a 64 MiB body vs "curl -s -o /dev/null";
 //   2. a multipart upload of a 16 MiB file vs "curl -F";
 //   3. the peak memory of a process that does only the 64 MiB GET, against the body's size.
+// For context it also times curl keeping the body in memory (a file in /dev/shm), since our client
+// must hold the whole body while "curl -o /dev/null" throws it away.
 // Each is run 5 times, alternating, and the medians are compared. Our client is timed twice: as a
 // process of its own doing only the exchange (like curl), and inside this process (the exchange
 // alone, without starting a program).
@@ -12,9 +14,9 @@
 #include <vector>
 
 #include <spawn.h>
-#include <time.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -22,8 +24,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/quietuserinteraction.h"
-#include "app/userinteraction.h"
 #include "loopbackserver.h"
 #include "net/blockinghttpconnection.h"
 #include "net/netcache.h"
@@ -198,15 +198,26 @@ int main(int argc, char** argv)
     const QString peakFile = work.path() + u"/peak"_s;
     qputenv("BENCH_HTTP_PEAK_FILE", peakFile.toLocal8Bit());
 
-    Series getOurs, getInside, getCurl, postOurs, postInside, postCurl;
+    Series getOurs, getInside, getCurl, getCurlKeeping, postOurs, postInside, postCurl;
+    const QTemporaryDir memoryDir(u"/dev/shm/bench_http-XXXXXX"_s);
+    const std::string memoryFile =
+        memoryDir.isValid() ? memoryDir.filePath(u"body"_s).toStdString() : std::string();
     std::vector<double> peaks;
-    bool ok = Spawn({self, "--idle"}).status == 0;
+    Series idle;
+    const Run firstIdle = Spawn({self, "--idle"});
+    bool ok = firstIdle.status == 0;
     const double idlePeak = ReadPeak(peakFile);
     // Ours and curl take turns, so that a change in the machine's load falls on both.
     for (int run = 0; run < kRuns && ok; ++run) {
+        idle.Add(Spawn({self, "--idle"}));
         const Run ours = Spawn({self, "--get", get, std::to_string(kGetBytes)});
         peaks.push_back(ReadPeak(peakFile));
         const Run curl = Spawn({"curl", "-s", "-o", "/dev/null", get});
+        // For context: curl keeping the body in memory too, as a file in a memory file system.
+        if (!memoryFile.empty()) {
+            getCurlKeeping.Add(Spawn({"curl", "-s", "-o", memoryFile, get}));
+            std::remove(memoryFile.c_str());
+        }
         Run inside;
         QElapsedTimer timer;
         timer.start();
@@ -241,6 +252,9 @@ int main(int argc, char** argv)
                 kRuns);
     PrintRatio("GET 64 MiB, program", getOurs, getCurl, "<= 1.3");
     PrintRatio("GET 64 MiB, exchange alone", getInside, getCurl, "<= 1.3");
+    if (!getCurlKeeping.wall.empty()) {
+        PrintRatio("GET 64 MiB, exchange alone, vs curl -o shm", getInside, getCurlKeeping, "context");
+    }
     PrintRatio("multipart upload 16 MiB, program", postOurs, postCurl, "<= 1.5");
     PrintRatio("multipart upload 16 MiB, exchange alone", postInside, postCurl, "<= 1.5");
     const double peakMiB = Median(peaks) / 1024.0;
@@ -248,6 +262,8 @@ int main(int argc, char** argv)
     std::printf("  peak memory of the 64 MiB GET program: %.1f MiB = %.2f x body (target <= 2.5); "
                 "the same program doing nothing: %.1f MiB\n",
                 peakMiB, peakMiB / bodyMiB, idlePeak / 1024.0);
+    std::printf("  the same program doing nothing (its start-up and exit): wall %.1f ms, cpu %.1f ms\n",
+                Median(idle.wall) * 1e3, Median(idle.cpu) * 1e3);
     SetNetCache(nullptr);
     return 0;
 }

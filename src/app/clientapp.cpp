@@ -30,8 +30,12 @@ bool RunProgramModes(const QString& commandLine, CStartupModes& modes)
     if (commandLine.contains(u"-update"_s) && !modes.RunUpdate(commandLine)) {
         return false;
     }
-    // A copy left by an earlier update; it may be the very program running now, so failure is fine.
-    QFile::remove(GetProgramFolder() + u"temp.exe"_s);
+    // A copy left by an earlier update. When it is the very program running now (the new version
+    // right after it replaced the old one), it stays until the installed program next starts.
+    const QString staleCopy = GetProgramFolder() + u"temp.exe"_s;
+    if (GetProgramPath() != staleCopy) {
+        QFile::remove(staleCopy);
+    }
     return true;
 }
 

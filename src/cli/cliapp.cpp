@@ -88,9 +88,15 @@ Commands:
   move-photo PHOTO_ID FROM_ALBUM TO_ALBUM
   delete-photo PHOTO_ID ALBUM_ID
   web-url invite|ecard|prints ID          print the url the client would open in the browser
+  backup [DIR] [--album ID] [--no-open]   copy every photo of the member into DIR, by default the
+                                          folder My Velmora Photos (USER) on the desktop, with an
+                                          HTML report, opened in the browser unless --no-open.
+                                          Photos already there are not fetched again. --album backs
+                                          up one album. Photos that cannot be retrieved are listed
+                                          on stdout.
 
 Output is UTF-8. In tab-separated output a tab, line break or backslash inside a value is written as
-\t, \n or \\. Upload progress goes to stderr when stderr is a terminal.
+\t, \n or \\. Upload and backup progress go to stderr when stderr is a terminal.
 
 Exit codes: 0 success, 1 the service refused (its message on stderr), 2 the service could not be
 reached, 3 usage error, 4 a backup skipped photos.
@@ -191,6 +197,7 @@ int CCliApp::Run()
         {u"move-photo"_s, &CCliApp::CmdMovePhoto},
         {u"delete-photo"_s, &CCliApp::CmdDeletePhoto},
         {u"web-url"_s, &CCliApp::CmdWebUrl},
+        {u"backup"_s, &CCliApp::CmdBackup},
     };
     const auto command = commands.constFind(m_command);
     if (command == commands.constEnd()) {

@@ -58,6 +58,7 @@ private:
     int CmdMovePhoto();
     int CmdDeletePhoto();
     int CmdWebUrl();
+    int CmdBackup();
 
     void PrintAlbums(const CAlbumList& albums) const;
     void PrintPhotos(const CPhotoList& photos) const;

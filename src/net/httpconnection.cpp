@@ -1,6 +1,7 @@
 #include "httpconnection.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "net/netcache.h"
 
@@ -98,12 +99,28 @@ bool CHttpConnection::AnswerFromCache()
     return true;
 }
 
+// Whether the response's status line says the request succeeded (2xx). Any status is data for the
+// caller, but only a success may be served again from the cache: an error page kept for the whole
+// lifetime would stand in for the picture or answer until then.
+bool HttpStatusIsSuccess(QByteArrayView header)
+{
+    // "http/1.x nnn ...": the header is lower-case once complete.
+    if (!header.startsWith("http/")) {
+        return false;
+    }
+    const qsizetype blank = header.indexOf(' ');
+    if (blank < 0 || blank + 3 >= header.size()) {
+        return false;
+    }
+    const char first = header[blank + 1];
+    const bool digits = std::isdigit(static_cast<unsigned char>(header[blank + 2])) &&
+                        std::isdigit(static_cast<unsigned char>(header[blank + 3]));
+    return first == '2' && digits;
+}
+
 void CHttpConnection::StoreInCache()
 {
-    // Any status is data for the caller, but only the resource itself is kept: an error page of a
-    // picture server or a proxy would otherwise be served from the cache in its place for days.
-    const int status = CHttpResponseReader::StatusCode(m_reader.Header());
-    if (m_done && m_success && m_cacheLifetime > 0 && status >= 200 && status < 300) {
+    if (m_done && m_success && m_cacheLifetime > 0 && HttpStatusIsSuccess(m_reader.Header())) {
         // A body that cannot be kept changes nothing for this exchange: the caller has it.
         NetCache().Store(CacheKey(), m_body, m_cacheLifetime);
     }

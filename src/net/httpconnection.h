@@ -32,6 +32,9 @@
 // posts it, so it is emitted from the event loop, and at most one report waits at a time (receivers
 // read the state as it is when they run). The receiver given to Prepare is connected to the signal.
 // Never destroy a connection from inside its own report; deleteLater it.
+// Whether a complete, lower-cased response header's status line says the request succeeded (2xx).
+bool HttpStatusIsSuccess(QByteArrayView header);
+
 class CHttpConnection : public QObject {
     Q_OBJECT
 public:

@@ -50,26 +50,6 @@ bool CHttpResponseReader::Take(QByteArrayView chunk, QByteArray& body)
     return true;
 }
 
-int CHttpResponseReader::StatusCode(QByteArrayView header)
-{
-    if (!header.startsWith("http/") && !header.startsWith("HTTP/")) {
-        return 0;
-    }
-    const qsizetype blank = header.indexOf(' ');
-    if (blank < 0 || header.size() < blank + 4) {
-        return 0;
-    }
-    int code = 0;
-    for (qsizetype i = blank + 1; i < blank + 4; ++i) {
-        if (header[i] < '0' || header[i] > '9') {
-            return 0;
-        }
-        code = code * 10 + (header[i] - '0');
-    }
-    const bool ends = header.size() == blank + 4 || header[blank + 4] == ' ' || header[blank + 4] == '\r';
-    return ends ? code : 0;
-}
-
 qint64 CHttpResponseReader::ParseLength(QByteArrayView text)
 {
     qsizetype i = 0;

@@ -28,10 +28,6 @@ public:
     // The value of "content-length: " (with its blank) in the complete header; -1 when it has none.
     qint64 ContentLength() const { return m_contentLength; }
 
-    // The status code of a complete header's status line ("http/1.0 200 ok"): 0 when the header does
-    // not begin with an HTTP status line.
-    static int StatusCode(QByteArrayView header);
-
     // The decimal number at the start of a text: leading blanks and a sign are allowed, the digits
     // end at the first other byte, no digits give 0; clamped to the range of qint64.
     static qint64 ParseLength(QByteArrayView text);

@@ -94,6 +94,13 @@ TEST_F(ClientAppTest, RecordsTheProgramPathAndRemovesTheStaleUpdateCopy)
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(Settings().Read(settings::AppExePath), platform().programPath);
     EXPECT_FALSE(QFileInfo::exists(staleCopy));
+
+    // The new version running as that copy right after an update keeps its own file.
+    QFile(staleCopy).open(QIODevice::WriteOnly);
+    platform().programPath = staleCopy;
+    CStartupLog updated;
+    EXPECT_TRUE(RunProgramModes(staleCopy, updated));
+    EXPECT_TRUE(QFileInfo::exists(staleCopy));
 }
 
 TEST_F(ClientAppTest, OpensMaximisedOnlyWhenTheStoredSizeIsTheMaximisedOne)

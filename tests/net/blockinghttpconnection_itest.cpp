@@ -297,6 +297,27 @@ TEST_F(BlockingHttp, ASuccessfulGetIsCachedAndTheNextOneOpensNoSocket)
     EXPECT_TRUE(ui.progressWindows.empty());
 }
 
+TEST_F(BlockingHttp, AnErrorPageIsDataButNeverCached)
+{
+    const std::pair<QByteArray, bool> cases[] = {
+        {"HTTP/1.0 404 Not Found", false},
+        {"HTTP/1.0 503 Service Unavailable", false},
+        {"HTTP/1.0 302 Found", false},
+        {"HTTP/1.1 204 No Content", true},
+        {"HTTP/1.0 200 OK", true},
+    };
+    int index = 0;
+    for (const auto& [statusLine, cached] : cases) {
+        const QString path = u"/status/%1.jpg"_s.arg(index++);
+        server.Respond(CScriptedServer::Response("page", {}, statusLine));
+        PrepareGet(path, 60);
+        EXPECT_TRUE(Run()) << statusLine.toStdString();
+        EXPECT_EQ(connection.ResponseBody(), "page"_ba);
+        QByteArray body;
+        EXPECT_EQ(NetCache().Lookup(connection.Host() + path, body), cached) << statusLine.toStdString();
+    }
+}
+
 TEST_F(BlockingHttp, ACacheHitOpensNoSocketButAPostIgnoresTheCache)
 {
     // Nothing listens on this port: only the cache can answer.

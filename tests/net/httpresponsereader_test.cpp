@@ -170,21 +170,3 @@ TEST(ResponseReader, BodyRoomGrowsGeometrically)
 }
 
 } // namespace
-
-TEST(ResponseReader, ReadsTheStatusCodeOfTheStatusLine)
-{
-    const std::pair<QByteArray, int> cases[] = {
-        {"http/1.0 200 ok\r\ncontent-length: 3", 200},
-        {"http/1.1 404 not found", 404},
-        {"http/1.0 204", 204},
-        {"http/1.0 20 short", 0},
-        {"http/1.0 2000 long", 0},
-        {"http/1.0 2x0 letters", 0},
-        {"icy 200 ok", 0},
-        {"", 0},
-        {"http/1.0", 0},
-    };
-    for (const auto& [header, code] : cases) {
-        EXPECT_EQ(CHttpResponseReader::StatusCode(header), code) << header.toStdString();
-    }
-}
