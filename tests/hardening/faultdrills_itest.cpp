@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,16 @@ const char* Name(Exchange exchange)
         return "UpdateDownload";
     }
     return "?";
+}
+
+void PrintTo(Fault fault, std::ostream* out)
+{
+    *out << Name(fault);
+}
+
+void PrintTo(Exchange exchange, std::ostream* out)
+{
+    *out << Name(exchange);
 }
 
 // The time-out the drills give the client; the stalled service would answer only far later.
