@@ -117,11 +117,14 @@ bool CSelfUpdate::DownloadPackage(const QString& url, const QString& target, con
     }
     QFile::remove(target);
     QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(program) != program.size() ||
-        !file.flush()) {
-        return false;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(program) == program.size() &&
+        file.flush() && file.setPermissions(kExecutable)) {
+        return true;
     }
-    return file.setPermissions(kExecutable);
+    // A program cut short (a full disk) must not be left where it could be started.
+    file.close();
+    QFile::remove(target);
+    return false;
 }
 
 bool CSelfUpdate::Unpack(const QByteArray& package, QByteArray& program)

@@ -4,6 +4,7 @@
 #include "app/helpers.h"
 #include "app/selfupdate.h"
 #include "app/userinteraction.h"
+#include "answerrecords.h"
 #include "community.h"
 #include "net/blockinghttpconnection.h"
 #include "net/httprequest.h"
@@ -15,52 +16,6 @@ namespace {
 
 // The topics answer is kept this many days in the download cache.
 constexpr int kTopicsCacheDays = 30;
-
-CAlbum ReadAlbum(ResponseMap& map, int index, const QString& owner)
-{
-    CAlbum album;
-    album.albumId = GetIndexedNumber(map, u"ID"_s, index);
-    album.views = GetIndexedNumber(map, u"HITS"_s, index);
-    album.photoCount = GetIndexedNumber(map, u"PHOTO_COUNT"_s, index);
-    album.photosAvailable = GetIndexedNumber(map, u"PHOTOS_AVAILABLE"_s, index);
-    album.position = GetIndexedNumber(map, u"POSITION"_s, index);
-    album.downloads = GetIndexedNumber(map, u"DOWNLOADS"_s, index);
-    album.description = GetIndexedValue(map, u"DESCRIPTION"_s, index);
-    album.isPrivate = GetIndexedNumber(map, u"PRIVATE"_s, index);
-    album.allowOrders = GetIndexedNumber(map, u"ALLOW_ORDERS"_s, index);
-    album.title = GetIndexedValue(map, u"TITLE"_s, index);
-    album.topicName = GetIndexedValue(map, u"TOPIC_NAME"_s, index);
-    album.keywords = GetIndexedValue(map, u"KEYWORDS"_s, index);
-    album.topicId = GetIndexedNumber(map, u"TOPIC_ID"_s, index);
-    album.created = CLocalDateTime::FromSecondsSince1970(GetIndexedNumber(map, u"CREATE_DATE"_s, index));
-    album.edited = CLocalDateTime::FromSecondsSince1970(GetIndexedNumber(map, u"EDIT_DATE"_s, index));
-    album.sizeK = GetIndexedNumber(map, u"SIZE_K"_s, index);
-    album.owner = owner;
-    return album;
-}
-
-CPhoto ReadPhoto(ResponseMap& map, int index, int albumId)
-{
-    CPhoto photo;
-    photo.photoId = GetIndexedNumber(map, u"ID"_s, index);
-    photo.albumId = albumId;
-    photo.height = GetIndexedNumber(map, u"HEIGHT"_s, index);
-    photo.width = GetIndexedNumber(map, u"WIDTH"_s, index);
-    photo.caption = GetIndexedValue(map, u"CAPTION"_s, index);
-    photo.photoUrl = GetIndexedValue(map, u"URL_PHOTO"_s, index);
-    photo.fullUrl = GetIndexedValue(map, u"URL_FULL"_s, index);
-    photo.thumbnailUrl = GetIndexedValue(map, u"URL_THUMB"_s, index);
-    photo.position = GetIndexedNumber(map, u"POSITION"_s, index);
-    photo.sizeK = GetIndexedNumber(map, u"SIZE_K"_s, index);
-    photo.title = GetIndexedValue(map, u"TITLE"_s, index);
-    return photo;
-}
-
-// Whether record number index exists: its ID is present and not empty.
-bool HasRecord(ResponseMap& map, int index)
-{
-    return !GetIndexedValue(map, u"ID"_s, index).isEmpty();
-}
 
 } // namespace
 
@@ -114,14 +69,7 @@ bool CCommunity::getTopics(bool showErrors)
             NetCache().Forget(host + path);
         }
     }
-    try {
-        for (int index = 0; HasRecord(map, index); ++index) {
-            CTopic topic;
-            topic.topicId = GetIndexedNumber(map, u"ID"_s, index);
-            topic.name = GetIndexedValue(map, u"NAME"_s, index);
-            m_topics.append(topic);
-        }
-    } catch (const CParseError&) {
+    if (!ReadTopics(map, m_topics)) {
         return false;
     }
     if (!success && showErrors) {
@@ -139,14 +87,8 @@ bool CCommunity::getAllAlbums(const QString& userName, bool showErrors)
         command += u"&favoriteUser="_s + userName;
     }
     ResponseMap map;
-    if (SendGet(command, {}, u"Fetching Albums"_s, 0, map, false)) {
-        try {
-            for (int index = 0; HasRecord(map, index); ++index) {
-                list.append(ReadAlbum(map, index, userName));
-            }
-            return true;
-        } catch (const CParseError&) {
-        }
+    if (SendGet(command, {}, u"Fetching Albums"_s, 0, map, false) && ReadAlbums(map, userName, list)) {
+        return true;
     }
     if (showErrors) {
         ReportError(map);
@@ -162,24 +104,9 @@ bool CCommunity::getAllPhotos(int albumId, bool showErrors)
     CPhotoList& list = PhotoListEntry(albumId);
     list.clear();
     ResponseMap map;
-    if (SendGet(u"getAllPhotos"_s, u"albumID=%1"_s.arg(albumId), u"Fetching Photos"_s, 0, map, false)) {
-        try {
-            for (int index = 0; HasRecord(map, index); ++index) {
-                const CPhoto photo = ReadPhoto(map, index, albumId);
-                bool replaced = false;
-                for (CPhoto& entry : list) {
-                    if (entry.photoId == photo.photoId) {
-                        entry = photo;
-                        replaced = true;
-                    }
-                }
-                if (!replaced) {
-                    list.append(photo);
-                }
-            }
-            return true;
-        } catch (const CParseError&) {
-        }
+    if (SendGet(u"getAllPhotos"_s, u"albumID=%1"_s.arg(albumId), u"Fetching Photos"_s, 0, map, false) &&
+        ReadPhotos(map, albumId, list)) {
+        return true;
     }
     if (showErrors) {
         ReportError(map);
@@ -192,20 +119,8 @@ bool CCommunity::getFavoriteUsers(bool showErrors)
     m_favoriteUsers.clear();
     ResponseMap map;
     bool success = SendGet(u"getFavoriteUsers"_s, {}, u"Fetching Favorite Users"_s, 0, map, false);
-    if (success) {
-        for (int index = 0; HasRecord(map, index); ++index) {
-            CFavoriteUser user;
-            user.userId = GetIndexedNumber(map, u"ID"_s, index);
-            try {
-                user.userName = GetIndexedValue(map, u"USERNAME"_s, index);
-            } catch (const CParseError&) {
-                // The half-read user stays in the list with his number and no name.
-                m_favoriteUsers.append(user);
-                success = false;
-                break;
-            }
-            m_favoriteUsers.append(user);
-        }
+    if (success && !ReadFavoriteUsers(map, m_favoriteUsers)) {
+        success = false;
     }
     if (!success && showErrors) {
         ReportError(map);

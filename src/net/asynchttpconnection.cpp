@@ -1,6 +1,9 @@
 #include "asynchttpconnection.h"
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/socket.h>
 
 #include <QNetworkProxy>
 #include <QTcpSocket>
@@ -61,7 +64,7 @@ bool CAsyncHttpConnection::Request(bool useProxy, const QString& proxyHost, int 
     connect(m_socket, &QTcpSocket::errorOccurred, this, &CAsyncHttpConnection::OnError);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &CAsyncHttpConnection::OnBytesWritten);
     m_idle.start(Timeout());
-    m_socket->connectToHost(target.name, target.port);
+    m_socket->connectToHost(target.name, target.port, QIODevice::ReadWrite | QIODevice::Unbuffered);
     // A failure noticed at once has already ended the exchange.
     return !Done();
 }
@@ -81,11 +84,17 @@ void CAsyncHttpConnection::OnConnected()
         Finish(false);
         return;
     }
-    m_socket->write(header);
+    if (m_socket->write(header) < 0) {
+        Finish(false);
+        return;
+    }
     const QByteArray& body = RequestBody();
     for (qsizetype offset = 0; offset < body.size(); offset += kSendChunk) {
         const qsizetype size = std::min(kSendChunk, body.size() - offset);
-        m_socket->write(body.constData() + offset, size);
+        if (m_socket->write(body.constData() + offset, size) < 0) {
+            Finish(false);
+            return;
+        }
         CountSent(size);
         Report();
     }
@@ -108,15 +117,79 @@ void CAsyncHttpConnection::OnReadyRead()
     }
 }
 
-bool CAsyncHttpConnection::ReadWaiting()
+CAsyncHttpConnection::Next CAsyncHttpConnection::LookAhead() const
 {
-    while (m_socket->bytesAvailable() > 0) {
-        if (!ReceiveChunk(*m_socket)) {
-            Finish(false);
-            return false;
+    const int descriptor = m_socket != nullptr ? static_cast<int>(m_socket->socketDescriptor()) : -1;
+    if (descriptor < 0) {
+        return Next::Unknown;
+    }
+    char byte = 0;
+    for (;;) {
+        const ssize_t got = ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (got > 0) {
+            return Next::Data;
+        }
+        if (got == 0) {
+            return Next::End;
+        }
+        if (errno != EINTR) {
+            return errno == EAGAIN || errno == EWOULDBLOCK ? Next::Nothing : Next::Broken;
         }
     }
-    return true;
+}
+
+qint64 CAsyncHttpConnection::ReadOnce()
+{
+    const qint64 received =
+        ReceiveWith(kReceiveChunk, [this](char* data, qint64 size) { return m_socket->read(data, size); });
+    if (received > 0) {
+        SetReceivedStatus(ResponseBody().size());
+    }
+    return received;
+}
+
+bool CAsyncHttpConnection::ReadWaiting()
+{
+    for (;;) {
+        switch (LookAhead()) {
+        case Next::Data: {
+            const qint64 received = ReadOnce();
+            if (received < 0) {
+                Finish(false);
+                return false;
+            }
+            if (received == 0) {
+                return true;
+            }
+            break;
+        }
+        case Next::End:
+            Finish(BodyComplete());
+            return false;
+        case Next::Broken:
+            Finish(false);
+            return false;
+        case Next::Nothing:
+        case Next::Unknown: {
+            // A read through the socket object tells it that all was taken, so that it reports the
+            // next arrival; what came in the meantime is taken too.
+            const qint64 received = ReadOnce();
+            if (received < 0) {
+                FinishUnseenEnd();
+                return false;
+            }
+            if (received == 0) {
+                return true;
+            }
+            break;
+        }
+        }
+    }
+}
+
+void CAsyncHttpConnection::FinishUnseenEnd()
+{
+    Finish(LengthDeclared() && BodyComplete());
 }
 
 void CAsyncHttpConnection::OnError(QAbstractSocket::SocketError error)
@@ -130,14 +203,11 @@ void CAsyncHttpConnection::OnError(QAbstractSocket::SocketError error)
 
 void CAsyncHttpConnection::OnDisconnected()
 {
-    if (Done()) {
+    if (Done() || !ReadWaiting()) {
         return;
     }
-    if (!ReadWaiting()) {
-        return;
-    }
-    const bool closed = m_socket->error() == QAbstractSocket::RemoteHostClosedError;
-    Finish(closed && BodyComplete());
+    // Ended without the look at the descriptor seeing how.
+    FinishUnseenEnd();
 }
 
 void CAsyncHttpConnection::Finish(bool success)

@@ -15,6 +15,10 @@ class QTcpSocket;
 // Every report is posted. Every end of an exchange is reported, success or not (a refused
 // connection, a broken stream, the time-out, Abort), with done set and status text "Ready", so an
 // owner waiting for the end is always told.
+//
+// The socket is unbuffered and every read is preceded by a look at the descriptor: the socket
+// object reports a connection reset as an orderly end of the stream, and a picture cut off by a
+// reset must not pass as whole (and be kept in the cache) when its header declared no length.
 class CAsyncHttpConnection : public CHttpConnection {
     Q_OBJECT
 public:
@@ -43,8 +47,17 @@ private:
     void OnDisconnected();
     void OnError(QAbstractSocket::SocketError error);
     void OnBytesWritten();
+    // What the stream holds next, seen on the descriptor without taking it.
+    enum class Next { Data, Nothing, End, Broken, Unknown };
+    Next LookAhead() const;
+    // One read of at most 4096 bytes through the socket into header and body: what the read gave,
+    // kReadFailed when the socket failed or the header is too long.
+    qint64 ReadOnce();
     // Reads every waiting byte in chunks of at most 4096; false when the exchange had to end.
     bool ReadWaiting();
+    // The stream ended where it could not be looked at: only a declared length that arrived whole
+    // proves the body complete.
+    void FinishUnseenEnd();
     // The end of the exchange: closes the connection and reports.
     void Finish(bool success);
     void DropSocket();

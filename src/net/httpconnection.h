@@ -163,6 +163,8 @@ protected:
     int ReceivedPercent() const;
     // Whether a stream that ended here delivered what its header declared.
     bool BodyComplete() const;
+    // Whether the complete header declared the body's length.
+    bool LengthDeclared() const { return m_reader.HeaderComplete() && m_reader.ContentLength() >= 0; }
 
     void SetStatusText(const QString& text)
     {

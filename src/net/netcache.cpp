@@ -1,6 +1,9 @@
 #include "netcache.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +36,31 @@ QString WithSlash(const QString& folder)
 bool BreaksIndexLine(const QString& text)
 {
     return text.contains(kSeparator) || text.contains(u'\n') || text.contains(u'\r');
+}
+
+// Reads a file of the cache folder whole, or its first `most` bytes, when it is a plain file. A link
+// is not followed, and a folder, a pipe or a device that somebody put there under a cache file's
+// name is not read: a pipe would make the reading wait for ever.
+bool ReadPlainFile(const QString& path, qint64 most, QByteArray& bytes)
+{
+    int fd = -1;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    QFile file;
+    const bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                      file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+    if (read) {
+        // As long as the file says it is: a buffer of the largest size allowed would be wasted.
+        bytes = file.read(std::min<qint64>(info.st_size, most));
+    }
+    file.close();
+    ::close(fd);
+    return read;
 }
 
 } // namespace
@@ -75,16 +103,16 @@ bool CNetCache::IsInsideCache(const QString& filePath) const
         return false;
     }
     const QString name = filePath.mid(m_directory.size());
-    return name.startsWith(u"vmc"_s) && !name.contains(u'/');
+    // A zero character would end the name the system sees early.
+    return name.startsWith(u"vmc"_s) && !name.contains(u'/') && !name.contains(QChar(0));
 }
 
 void CNetCache::LoadIndex()
 {
-    QFile index(IndexPath());
-    if (!index.open(QIODevice::ReadOnly)) {
+    QByteArray text;
+    if (!ReadPlainFile(IndexPath(), kMaxIndexBytes, text)) {
         return;
     }
-    const QByteArray text = index.read(kMaxIndexBytes);
     QStringList pieces;
     for (QByteArray& line : text.split('\n')) {
         if (line.endsWith('\r')) {
@@ -129,9 +157,7 @@ bool CNetCache::Lookup(const QString& key, QByteArray& body)
         return false;
     }
     const QString& path = found->second.filePath;
-    QFile file(path);
-    if (!QFileInfo(path).isSymLink() && file.open(QIODevice::ReadOnly)) {
-        body = file.readAll();
+    if (ReadPlainFile(path, std::numeric_limits<qint64>::max(), body)) {
         return true;
     }
     QFile::remove(path);

@@ -1,3 +1,6 @@
+#include <csignal>
+
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -206,6 +209,24 @@ TEST_F(SelfUpdateTest, APackageThatExpandsPastTenTimesItsSizeFails)
     QByteArray unpacked;
     EXPECT_FALSE(CSelfUpdate::Unpack("not zlib at all", unpacked));
     EXPECT_FALSE(CSelfUpdate::Unpack({}, unpacked));
+}
+
+TEST_F(SelfUpdateTest, ADiskThatFillsUpLeavesNoHalfWrittenTempExe)
+{
+    transport.package = Pack(m_program);
+    // The disk takes 4 KiB of the program and no more.
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool downloaded = update.DownloadPackage(u"http://h/update.dat"_s, Install() + u"/temp.exe"_s, u"Update file"_s);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+
+    EXPECT_FALSE(downloaded);
+    EXPECT_FALSE(QFileInfo::exists(Install() + u"/temp.exe"_s)) << "a half-written program was left to start";
 }
 
 TEST_F(SelfUpdateTest, UpdateModeReplacesATargetWhosePathHasBlanks)

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,40 @@ TEST_F(NetCacheTest, DropsWhatACorruptIndexCannotMean)
     }
     // Closing pruned and rewrote the index: the file elsewhere was never touched.
     EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+TEST_F(NetCacheTest, ServesOnlyPlainFilesOfItsFolder)
+{
+    // Found by fuzzing the index: an entry that names a pipe made the look-up wait for ever.
+    const QByteArray inside = Folder().toUtf8();
+    const QString outside = MakeFolder(u"elsewhere"_s) + u"/precious.txt"_s;
+    {
+        QFile precious(outside);
+        ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+        precious.write("precious");
+    }
+    ASSERT_TRUE(QFile::link(outside, Folder() + u"vmclink"_s));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Folder() + u"vmcpipe"_s).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(Folder() + u"vmcfolder"_s));
+    MakeFile(u"vmcplain"_s, 5);
+    WriteIndex("h/link||" + inside + "vmclink||2030||01||01||\r\n"
+               "h/pipe||" + inside + "vmcpipe||2030||01||01||\r\n"
+               "h/folder||" + inside + "vmcfolder||2030||01||01||\r\n"
+               "h/zero||" + inside + QByteArray("vmcplain\0x", 10) + "||2030||01||01||\r\n"
+               "h/plain||" + inside + "vmcplain||2030||01||01||\r\n");
+    auto cache = Open();
+    EXPECT_FALSE(cache->Entries().contains(u"h/zero"_s)) << "a name with a zero in it";
+    QByteArray body;
+    for (const QString& key : {u"h/link"_s, u"h/pipe"_s, u"h/folder"_s}) {
+        EXPECT_FALSE(cache->Lookup(key, body)) << key.toStdString();
+        EXPECT_FALSE(cache->Entries().contains(key)) << key.toStdString();
+    }
+    EXPECT_TRUE(body.isEmpty());
+    ASSERT_TRUE(cache->Lookup(u"h/plain"_s, body));
+    EXPECT_EQ(body, "xxxxx");
+    QFile precious(outside);
+    ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+    EXPECT_EQ(precious.readAll(), "precious") << "the file a link led to";
 }
 
 TEST_F(NetCacheTest, StoresTheFirstBodyAndServesItBack)

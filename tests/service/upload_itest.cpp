@@ -82,7 +82,10 @@ TEST_F(UploadTest, RefusesBadUploadsAndStoresNothing) {
     {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        QImage(32, 32, QImage::Format_RGB32).save(&buffer, "PNG");
+        // A new image's pixels are not set: fill them, so that the picture is the same every run.
+        QImage picture(32, 32, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        picture.save(&buffer, "PNG");
     }
     QByteArray damaged = MakeJpeg(200, 150);
     damaged.truncate(40);

@@ -126,6 +126,9 @@ CUserInteraction::ConnectionChoice CFakeUserInteraction::AskConnectionError()
 bool CFakeUserInteraction::EditProxySettings()
 {
     shown.push_back({Kind::ProxySettings, {}});
+    if (onProxySettings) {
+        onProxySettings();
+    }
     Scripted step{};
     return TakeScripted(Kind::ProxySettings, step) && step.ok;
 }

@@ -49,6 +49,8 @@ public:
     void CancelProgressAtCheck(int check) { m_cancelAtCheck = check; }
     // Called at every check of a progress window, before the cancel decision.
     std::function<void(int check)> onProgressCheck;
+    // Called when the Options dialog is shown, as the member would change the proxy settings there.
+    std::function<void()> onProxySettings;
 
     Answer ShowMessage(const QString& text, Icon icon, Buttons buttons, Answer defaultAnswer) override;
     void ShowLinkMessage(const QString& text, const QString& linkText, const QString& linkTarget) override;
