@@ -4,11 +4,13 @@
 
 using namespace Qt::StringLiterals;
 
-CAnswer CAnswer::Success() {
+CAnswer CAnswer::Success()
+{
     return CAnswer(true);
 }
 
-CAnswer CAnswer::Failure(const QString& error, const QString& url, const QString& urlMessage) {
+CAnswer CAnswer::Failure(const QString& error, const QString& url, const QString& urlMessage)
+{
     CAnswer answer(false);
     answer.Set(u"Error"_s, error);
     if (!url.isEmpty()) {
@@ -18,7 +20,8 @@ CAnswer CAnswer::Failure(const QString& error, const QString& url, const QString
     return answer;
 }
 
-QString CAnswer::ErrorText() const {
+QString CAnswer::ErrorText() const
+{
     for (const auto& line : m_lines) {
         if (line.first == u"Error"_s) {
             return line.second;
@@ -27,7 +30,8 @@ QString CAnswer::ErrorText() const {
     return QString();
 }
 
-CAnswer& CAnswer::Set(const QString& key, const QString& value) {
+CAnswer& CAnswer::Set(const QString& key, const QString& value)
+{
     for (auto& line : m_lines) {
         if (line.first == key) {
             line.second = value;
@@ -38,20 +42,24 @@ CAnswer& CAnswer::Set(const QString& key, const QString& value) {
     return *this;
 }
 
-CAnswer& CAnswer::Set(const QString& key, qint64 value) {
+CAnswer& CAnswer::Set(const QString& key, qint64 value)
+{
     return Set(key, QString::number(value));
 }
 
-CAnswer& CAnswer::SetRecord(const QString& field, int index, const QString& value) {
+CAnswer& CAnswer::SetRecord(const QString& field, int index, const QString& value)
+{
     m_lines.append({field + u'_' + QString::number(index), value});
     return *this;
 }
 
-CAnswer& CAnswer::SetRecord(const QString& field, int index, qint64 value) {
+CAnswer& CAnswer::SetRecord(const QString& field, int index, qint64 value)
+{
     return SetRecord(field, index, QString::number(value));
 }
 
-QByteArray CAnswer::Encode(QByteArrayView lineEnd) const {
+QByteArray CAnswer::Encode(QByteArrayView lineEnd) const
+{
     QByteArray bytes = m_success ? "1" : "0";
     bytes.append(lineEnd);
     for (const auto& [key, value] : m_lines) {
@@ -63,7 +71,8 @@ QByteArray CAnswer::Encode(QByteArrayView lineEnd) const {
     return bytes;
 }
 
-QString EscapeAnswerValue(const QString& value) {
+QString EscapeAnswerValue(const QString& value)
+{
     QString escaped = value;
     escaped.replace(u"\r\n"_s, u"<br>"_s);
     escaped.replace(u'\n', u"<br>"_s);

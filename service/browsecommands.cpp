@@ -8,7 +8,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Promotions(const CommandCall& call) {
+QString Promotions(const CommandCall& call)
+{
     const QString premiumUrl = call.baseUrl + u"/r/Premium/kvpromo"_s;
     QStringList promos;
     if (call.member.premium) {
@@ -25,7 +26,8 @@ QString Promotions(const CommandCall& call) {
     return promos.join(u"|sep|"_s);
 }
 
-bool OffersUpdate(const CommandCall& call) {
+bool OffersUpdate(const CommandCall& call)
+{
     if (call.options.updateText.isEmpty()) {
         return false;
     }
@@ -38,7 +40,8 @@ bool OffersUpdate(const CommandCall& call) {
 
 } // namespace
 
-CAnswer CBrowseCommands::Login(CommandCall& call) {
+CAnswer CBrowseCommands::Login(CommandCall& call)
+{
     CAnswer answer = CAnswer::Success();
     answer.Set(u"Premium"_s, call.member.premium ? u"1"_s : u"0"_s);
     answer.Set(u"Promos"_s, Promotions(call));
@@ -59,7 +62,8 @@ CAnswer CBrowseCommands::Login(CommandCall& call) {
     return answer;
 }
 
-CAnswer CBrowseCommands::GetTopics(CommandCall&) {
+CAnswer CBrowseCommands::GetTopics(CommandCall&)
+{
     CAnswer answer = CAnswer::Success();
     int index = 0;
     for (const Topic& topic : Topics()) {
@@ -70,7 +74,8 @@ CAnswer CBrowseCommands::GetTopics(CommandCall&) {
     return answer;
 }
 
-CAnswer CBrowseCommands::GetAllAlbums(CommandCall& call) {
+CAnswer CBrowseCommands::GetAllAlbums(CommandCall& call)
+{
     MemberRecord owner = call.member;
     if (call.fields.Has("favoriteUser")) {
         std::optional<MemberRecord> found;
@@ -114,7 +119,8 @@ CAnswer CBrowseCommands::GetAllAlbums(CommandCall& call) {
     return answer;
 }
 
-CAnswer CBrowseCommands::GetAllPhotos(CommandCall& call) {
+CAnswer CBrowseCommands::GetAllPhotos(CommandCall& call)
+{
     const qint32 albumId = RequireNumber(call.fields, "albumID");
     const std::optional<AlbumRecord> album = call.store.Album(albumId);
     if (!album || (album->ownerId != call.member.id && album->isPrivate)) {
@@ -139,7 +145,8 @@ CAnswer CBrowseCommands::GetAllPhotos(CommandCall& call) {
     return answer;
 }
 
-CAnswer CBrowseCommands::GetFavoriteUsers(CommandCall& call) {
+CAnswer CBrowseCommands::GetFavoriteUsers(CommandCall& call)
+{
     CAnswer answer = CAnswer::Success();
     int index = 0;
     for (const MemberRecord& favorite : call.store.Favorites(call.member.id)) {
@@ -150,12 +157,14 @@ CAnswer CBrowseCommands::GetFavoriteUsers(CommandCall& call) {
     return answer;
 }
 
-CAnswer CBrowseCommands::NewInstall(CommandCall& call) {
+CAnswer CBrowseCommands::NewInstall(CommandCall& call)
+{
     call.store.AddEvent(call.member.id, u"newInstall"_s, u"build "_s + call.fields.Text("c"));
     return CAnswer::Success();
 }
 
-CAnswer CBrowseCommands::PromoInfo(CommandCall& call) {
+CAnswer CBrowseCommands::PromoInfo(CommandCall& call)
+{
     const qint32 promoId = RequireNumber(call.fields, "promoID");
     const qint32 seconds = RequireNumber(call.fields, "secondsTotal");
     call.store.AddEvent(call.member.id, u"promoInfo"_s,

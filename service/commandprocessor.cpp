@@ -43,7 +43,8 @@ constexpr CommandEntry kCommands[] = {
 
 const char* const kWebActions[] = {"inviteFriends", "sendPostcard", "orderPrints"};
 
-Command FindCommand(const QByteArray& name) {
+Command FindCommand(const QByteArray& name)
+{
     for (const CommandEntry& entry : kCommands) {
         if (name == entry.name) {
             return entry.run;
@@ -52,7 +53,8 @@ Command FindCommand(const QByteArray& name) {
     return nullptr;
 }
 
-bool IsLowerHex(const QByteArray& text, qsizetype length) {
+bool IsLowerHex(const QByteArray& text, qsizetype length)
+{
     if (text.size() != length) {
         return false;
     }
@@ -64,7 +66,8 @@ bool IsLowerHex(const QByteArray& text, qsizetype length) {
     return true;
 }
 
-void LogFailure(const char* what) {
+void LogFailure(const char* what)
+{
     std::fprintf(stderr, "velmora-service: %s\n", what);
 }
 
@@ -75,9 +78,12 @@ const QString kStoreFailure =
 
 CCommandProcessor::CCommandProcessor(CVelmoraStore& store, const CPictureFiles& pictures,
                                      const ServiceOptions& options)
-    : m_store(store), m_pictures(pictures), m_options(options) {}
+    : m_store(store), m_pictures(pictures), m_options(options)
+{
+}
 
-bool CCommandProcessor::IsWebAction(const QString& command) {
+bool CCommandProcessor::IsWebAction(const QString& command)
+{
     for (const char* action : kWebActions) {
         if (command == QLatin1StringView(action)) {
             return true;
@@ -86,7 +92,8 @@ bool CCommandProcessor::IsWebAction(const QString& command) {
     return false;
 }
 
-MemberRecord CCommandProcessor::Identify(const CRequestFields& fields, const QString& baseUrl) {
+MemberRecord CCommandProcessor::Identify(const CRequestFields& fields, const QString& baseUrl)
+{
     for (const char* name : {"v", "u", "p", "a", "c"}) {
         if (!fields.Has(name)) {
             Refuse(u"Your request could not be read: the field \"%1\" is missing."_s.arg(
@@ -120,7 +127,8 @@ MemberRecord CCommandProcessor::Identify(const CRequestFields& fields, const QSt
 }
 
 CAnswer CCommandProcessor::Run(Endpoint endpoint, const CRequestFields& fields,
-                               const std::optional<QByteArray>& upload, const QString& baseUrl) {
+                               const std::optional<QByteArray>& upload, const QString& baseUrl)
+{
     const QByteArray command = fields.Raw("a");
     if (endpoint == Endpoint::Upload && command != "addPhoto") {
         return CAnswer::Failure(u"Only photos are uploaded to this address."_s);
@@ -155,7 +163,8 @@ CAnswer CCommandProcessor::Run(Endpoint endpoint, const CRequestFields& fields,
 }
 
 CAnswer CCommandProcessor::Execute(const CRequestFields& fields, std::optional<PictureSet> upload,
-                                   const QString& baseUrl) {
+                                   const QString& baseUrl)
+{
     std::lock_guard lock(m_store.Lock());
     // Picture files to remove once the command has ended: those it wrote when it is not stored,
     // those of the photos it deleted when it is.
@@ -196,8 +205,8 @@ CAnswer CCommandProcessor::Execute(const CRequestFields& fields, std::optional<P
     return answer;
 }
 
-QByteArray CCommandProcessor::RunWebAction(const CRequestFields& fields, const QString& baseUrl,
-                                           int* status) {
+QByteArray CCommandProcessor::RunWebAction(const CRequestFields& fields, const QString& baseUrl, int* status)
+{
     std::lock_guard lock(m_store.Lock());
     try {
         CTransaction transaction(m_store.Database());
@@ -217,7 +226,8 @@ QByteArray CCommandProcessor::RunWebAction(const CRequestFields& fields, const Q
 }
 
 QByteArray CCommandProcessor::WebAction(const QString& command, const MemberRecord& member,
-                                        const CRequestFields& fields, const QString& baseUrl) {
+                                        const CRequestFields& fields, const QString& baseUrl)
+{
     CommandCall call{.store = m_store,
                      .pictures = m_pictures,
                      .options = m_options,
@@ -251,7 +261,8 @@ QByteArray CCommandProcessor::WebAction(const QString& command, const MemberReco
     return CWebPages::OrderPrints(member, *album, m_store.Photos(album->id));
 }
 
-QByteArray CCommandProcessor::AlbumPage(qint64 albumId, const QString& baseUrl, int* status) {
+QByteArray CCommandProcessor::AlbumPage(qint64 albumId, const QString& baseUrl, int* status)
+{
     std::lock_guard lock(m_store.Lock());
     try {
         CTransaction transaction(m_store.Database());
@@ -275,7 +286,8 @@ QByteArray CCommandProcessor::AlbumPage(qint64 albumId, const QString& baseUrl, 
     }
 }
 
-void CCommandProcessor::CountPictureFetch(qint64 photoId, PictureSize size) {
+void CCommandProcessor::CountPictureFetch(qint64 photoId, PictureSize size)
+{
     if (size == PictureSize::Thumb) {
         return;
     }

@@ -18,7 +18,8 @@ constexpr qsizetype kMaxHead = 64 * 1024;
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr qint64 kLingerBytes = 64 * 1024 * 1024;
 
-void AddressOf(const sockaddr_storage& address, std::string& ip, int& port) {
+void AddressOf(const sockaddr_storage& address, std::string& ip, int& port)
+{
     char text[INET6_ADDRSTRLEN] = {};
     if (address.ss_family == AF_INET) {
         const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
@@ -36,21 +37,27 @@ void AddressOf(const sockaddr_storage& address, std::string& ip, int& port) {
 
 CConnectionStream::CConnectionStream(int socket, std::chrono::milliseconds readTimeout,
                                      std::chrono::milliseconds writeTimeout)
-    : m_socket(socket), m_readTimeout(readTimeout), m_writeTimeout(writeTimeout) {}
+    : m_socket(socket), m_readTimeout(readTimeout), m_writeTimeout(writeTimeout)
+{
+}
 
-CConnectionStream::~CConnectionStream() {
+CConnectionStream::~CConnectionStream()
+{
     Close();
 }
 
-CConnectionStream* CConnectionStream::Current() {
+CConnectionStream* CConnectionStream::Current()
+{
     return t_current;
 }
 
-void CConnectionStream::SetCurrent(CConnectionStream* stream) {
+void CConnectionStream::SetCurrent(CConnectionStream* stream)
+{
     t_current = stream;
 }
 
-bool CConnectionStream::WaitFor(short events, std::chrono::milliseconds timeout) const {
+bool CConnectionStream::WaitFor(short events, std::chrono::milliseconds timeout) const
+{
     pollfd entry{m_socket, events, 0};
     int result = 0;
     do {
@@ -59,15 +66,18 @@ bool CConnectionStream::WaitFor(short events, std::chrono::milliseconds timeout)
     return result > 0;
 }
 
-bool CConnectionStream::is_readable() const {
+bool CConnectionStream::is_readable() const
+{
     return m_pendingOffset < m_pending.size() || WaitFor(POLLIN, m_readTimeout);
 }
 
-bool CConnectionStream::is_writable() const {
+bool CConnectionStream::is_writable() const
+{
     return WaitFor(POLLOUT, m_writeTimeout);
 }
 
-void CConnectionStream::ReadHead() {
+void CConnectionStream::ReadHead()
+{
     if (m_headRead) {
         return;
     }
@@ -125,7 +135,8 @@ void CConnectionStream::ReadHead() {
     m_pending = rewritten + m_pending.sliced(lineEnd + 1);
 }
 
-ssize_t CConnectionStream::read(char* ptr, size_t size) {
+ssize_t CConnectionStream::read(char* ptr, size_t size)
+{
     ReadHead();
     if (m_pendingOffset < m_pending.size()) {
         const auto count =
@@ -148,7 +159,8 @@ ssize_t CConnectionStream::read(char* ptr, size_t size) {
     return received;
 }
 
-ssize_t CConnectionStream::write(const char* ptr, size_t size) {
+ssize_t CConnectionStream::write(const char* ptr, size_t size)
+{
     if (m_discard) {
         return static_cast<ssize_t>(size);
     }
@@ -169,7 +181,8 @@ ssize_t CConnectionStream::write(const char* ptr, size_t size) {
     return static_cast<ssize_t>(sent);
 }
 
-void CConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {
+void CConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const
+{
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getpeername(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
@@ -177,7 +190,8 @@ void CConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const
     }
 }
 
-void CConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const {
+void CConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const
+{
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
@@ -185,7 +199,8 @@ void CConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const 
     }
 }
 
-bool CConnectionStream::PeerClosed() const {
+bool CConnectionStream::PeerClosed() const
+{
     pollfd entry{m_socket, static_cast<short>(POLLIN | POLLRDHUP), 0};
     if (::poll(&entry, 1, 0) <= 0) {
         return false;
@@ -197,7 +212,8 @@ bool CConnectionStream::PeerClosed() const {
     return ::recv(m_socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
-void CConnectionStream::Close() {
+void CConnectionStream::Close()
+{
     if (m_closed) {
         return;
     }

@@ -4,7 +4,8 @@
 
 #include "statement.h"
 
-CDatabase::CDatabase(const QString& path) {
+CDatabase::CDatabase(const QString& path)
+{
     const QByteArray file = path.toUtf8();
     const int code = sqlite3_open_v2(
         file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -20,11 +21,13 @@ CDatabase::CDatabase(const QString& path) {
     Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
 }
 
-CDatabase::~CDatabase() {
+CDatabase::~CDatabase()
+{
     sqlite3_close_v2(m_db);
 }
 
-void CDatabase::Exec(const char* sql) {
+void CDatabase::Exec(const char* sql)
+{
     char* error = nullptr;
     const int code = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
     if (code != SQLITE_OK) {
@@ -34,21 +37,25 @@ void CDatabase::Exec(const char* sql) {
     }
 }
 
-CStatement CDatabase::Prepare(const char* sql) {
+CStatement CDatabase::Prepare(const char* sql)
+{
     sqlite3_stmt* statement = nullptr;
     Check(sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr), sql);
     return CStatement(this, statement);
 }
 
-qint64 CDatabase::LastInsertId() const {
+qint64 CDatabase::LastInsertId() const
+{
     return sqlite3_last_insert_rowid(m_db);
 }
 
-int CDatabase::Changes() const {
+int CDatabase::Changes() const
+{
     return sqlite3_changes(m_db);
 }
 
-void CDatabase::Check(int code, const char* what) const {
+void CDatabase::Check(int code, const char* what) const
+{
     if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE) {
         throw CDatabaseError(std::string(what) + ": " + sqlite3_errmsg(m_db));
     }

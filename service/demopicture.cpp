@@ -10,11 +10,13 @@ struct Rgb {
     double r, g, b;
 };
 
-Rgb Mix(Rgb a, Rgb b, double t) {
+Rgb Mix(Rgb a, Rgb b, double t)
+{
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-QRgb ToPixel(Rgb c) {
+QRgb ToPixel(Rgb c)
+{
     auto channel = [](double v) { return std::clamp(static_cast<int>(v), 0, 255); };
     return qRgb(channel(c.r), channel(c.g), channel(c.b));
 }
@@ -23,7 +25,8 @@ QRgb ToPixel(Rgb c) {
 
 namespace {
 
-QImage Draw(int width, int height, int variant) {
+QImage Draw(int width, int height, int variant)
+{
     static constexpr Rgb kSkies[][2] = {
         {{40, 90, 180}, {170, 210, 240}},  {{250, 120, 60}, {255, 220, 150}}, {{20, 30, 80}, {120, 90, 160}},
         {{90, 160, 220}, {230, 240, 250}}, {{200, 80, 120}, {250, 200, 170}},
@@ -79,7 +82,8 @@ QImage Draw(int width, int height, int variant) {
 
 } // namespace
 
-QImage MakeDemoPicture(int width, int height, int variant) {
+QImage MakeDemoPicture(int width, int height, int variant)
+{
     // Drawn at a quarter of the size and enlarged: the landscape is smooth, and start-up stays quick.
     const QImage small = Draw(std::max(1, width / 4), std::max(1, height / 4), variant);
     return small.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

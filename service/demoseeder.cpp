@@ -47,7 +47,8 @@ struct DemoMember {
     QStringList favorites;
 };
 
-QList<DemoMember> Members() {
+QList<DemoMember> Members()
+{
     return {
         {u"demo"_s, u"demo"_s, false, {u"Jürgen"_s, u"Anna & Ben"_s, u"pro"_s}},
         {u"pro"_s, u"pro"_s, true, {u"demo"_s, u"Jürgen"_s}},
@@ -56,7 +57,8 @@ QList<DemoMember> Members() {
     };
 }
 
-QList<DemoAlbum> Albums(int freePhotoLimit) {
+QList<DemoAlbum> Albums(int freePhotoLimit)
+{
     QList<DemoPhoto> flowers;
     for (int i = 1; i <= freePhotoLimit; ++i) {
         flowers.append({i % 3 == 0 ? 240 : 320, i % 3 == 0 ? 320 : 240, u"Flower %1"_s.arg(i),
@@ -173,7 +175,8 @@ QList<DemoAlbum> Albums(int freePhotoLimit) {
 }
 
 // Makes the pictures of every photo; the work is shared by two threads, which halves the start-up.
-std::vector<PictureSet> MakePictures(const QList<const DemoPhoto*>& photos) {
+std::vector<PictureSet> MakePictures(const QList<const DemoPhoto*>& photos)
+{
     std::vector<PictureSet> pictures(static_cast<size_t>(photos.size()));
     std::atomic<qsizetype> next = 0;
     auto work = [&] {
@@ -193,7 +196,8 @@ std::vector<PictureSet> MakePictures(const QList<const DemoPhoto*>& photos) {
 } // namespace
 
 bool CDemoSeeder::Seed(CVelmoraStore& store, const CPictureFiles& pictures, int freePhotoLimit,
-                       QString* error) {
+                       QString* error)
+{
     {
         std::lock_guard lock(store.Lock());
         if (store.FindMember(u"demo"_s)) {

@@ -9,11 +9,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray Indexed(const char* name, int index) {
+QByteArray Indexed(const char* name, int index)
+{
     return QByteArray(name) + QByteArray::number(index);
 }
 
-qint64 RequireTopic(const CRequestFields& fields, const QByteArray& name) {
+qint64 RequireTopic(const CRequestFields& fields, const QByteArray& name)
+{
     const qint32 topicId = RequireNumber(fields, name);
     if (!IsAlbumTopic(topicId)) {
         Refuse(u"You must choose a topic for this album."_s);
@@ -21,7 +23,8 @@ qint64 RequireTopic(const CRequestFields& fields, const QByteArray& name) {
     return topicId;
 }
 
-QString RequireTitle(const CRequestFields& fields, const QByteArray& name) {
+QString RequireTitle(const CRequestFields& fields, const QByteArray& name)
+{
     const QString title = RequireText(fields, name, kMaxTitleLength);
     if (title.trimmed().isEmpty()) {
         Refuse(u"You must give your album a title."_s);
@@ -30,7 +33,8 @@ QString RequireTitle(const CRequestFields& fields, const QByteArray& name) {
 }
 
 // Refuses to put one more photo into a full album; a free member is shown the way to more room.
-void RequireRoom(const CommandCall& call, const AlbumRecord& album) {
+void RequireRoom(const CommandCall& call, const AlbumRecord& album)
+{
     const qint64 limit = PhotoLimit(call.options, call.member.premium);
     if (album.photoCount < limit) {
         return;
@@ -45,7 +49,8 @@ void RequireRoom(const CommandCall& call, const AlbumRecord& album) {
 
 } // namespace
 
-CAnswer CEditCommands::CreateAlbum(CommandCall& call) {
+CAnswer CEditCommands::CreateAlbum(CommandCall& call)
+{
     AlbumRecord album;
     album.ownerId = call.member.id;
     album.title = RequireTitle(call.fields, "title");
@@ -61,7 +66,8 @@ CAnswer CEditCommands::CreateAlbum(CommandCall& call) {
     return CAnswer::Success().Set(u"AlbumID"_s, id);
 }
 
-CAnswer CEditCommands::UpdateAlbums(CommandCall& call) {
+CAnswer CEditCommands::UpdateAlbums(CommandCall& call)
+{
     for (int i = 0; call.fields.Has(Indexed("albumID", i)); ++i) {
         AlbumRecord album = OwnAlbum(call, RequireNumber(call.fields, Indexed("albumID", i)));
         const AlbumRecord before = album;
@@ -84,7 +90,8 @@ CAnswer CEditCommands::UpdateAlbums(CommandCall& call) {
     return CAnswer::Success();
 }
 
-CAnswer CEditCommands::UpdatePhotos(CommandCall& call) {
+CAnswer CEditCommands::UpdatePhotos(CommandCall& call)
+{
     for (int i = 0; call.fields.Has(Indexed("photoID", i)); ++i) {
         PhotoRecord photo = OwnPhoto(call, RequireNumber(call.fields, Indexed("photoID", i)));
         const PhotoRecord before = photo;
@@ -108,7 +115,8 @@ CAnswer CEditCommands::UpdatePhotos(CommandCall& call) {
     return CAnswer::Success();
 }
 
-CAnswer CEditCommands::DelAlbum(CommandCall& call) {
+CAnswer CEditCommands::DelAlbum(CommandCall& call)
+{
     const AlbumRecord album = OwnAlbum(call, RequireNumber(call.fields, "albumID"));
     for (const PhotoRecord& photo : call.store.Photos(album.id)) {
         call.removedPictures.append(photo.id);
@@ -117,7 +125,8 @@ CAnswer CEditCommands::DelAlbum(CommandCall& call) {
     return CAnswer::Success();
 }
 
-CAnswer CEditCommands::DelPhoto(CommandCall& call) {
+CAnswer CEditCommands::DelPhoto(CommandCall& call)
+{
     const PhotoRecord photo = OwnPhoto(call, RequireNumber(call.fields, "photoID"));
     const qint32 albumId = RequireNumber(call.fields, "albumID");
     if (photo.albumId != albumId) {
@@ -129,7 +138,8 @@ CAnswer CEditCommands::DelPhoto(CommandCall& call) {
     return CAnswer::Success();
 }
 
-CAnswer CEditCommands::AddPhoto(CommandCall& call) {
+CAnswer CEditCommands::AddPhoto(CommandCall& call)
+{
     PhotoRecord photo;
     photo.title = RequireText(call.fields, "title", kMaxTitleLength);
     photo.caption = RequireText(call.fields, "caption", kMaxTextLength);

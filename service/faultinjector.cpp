@@ -26,7 +26,8 @@ constexpr std::array<KindName, 8> kKinds = {{
 
 } // namespace
 
-QString FaultKindName(FaultPlan::Kind kind) {
+QString FaultKindName(FaultPlan::Kind kind)
+{
     for (const KindName& entry : kKinds) {
         if (entry.kind == kind) {
             return QString::fromUtf16(entry.name);
@@ -35,7 +36,8 @@ QString FaultKindName(FaultPlan::Kind kind) {
     return QString();
 }
 
-std::optional<FaultPlan> ParseFaultPlan(QByteArrayView query, QString* error) {
+std::optional<FaultPlan> ParseFaultPlan(QByteArrayView query, QString* error)
+{
     const CRequestFields fields = CRequestFields::FromUrlEncoded(query);
     FaultPlan fault;
     const QString name = fields.Text("fault");
@@ -86,21 +88,25 @@ std::optional<FaultPlan> ParseFaultPlan(QByteArrayView query, QString* error) {
     return fault;
 }
 
-bool IsLoopbackAddress(std::string_view address) {
+bool IsLoopbackAddress(std::string_view address)
+{
     return address.starts_with("127.") || address == "::1" || address.starts_with("::ffff:127.");
 }
 
-void CFaultInjector::Add(const FaultPlan& fault) {
+void CFaultInjector::Add(const FaultPlan& fault)
+{
     std::lock_guard lock(m_lock);
     m_faults.push_back(fault);
 }
 
-void CFaultInjector::Clear() {
+void CFaultInjector::Clear()
+{
     std::lock_guard lock(m_lock);
     m_faults.clear();
 }
 
-std::optional<FaultPlan> CFaultInjector::Take(const QString& requestKind, const QString& command) {
+std::optional<FaultPlan> CFaultInjector::Take(const QString& requestKind, const QString& command)
+{
     std::lock_guard lock(m_lock);
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
         const bool matches =
@@ -117,7 +123,8 @@ std::optional<FaultPlan> CFaultInjector::Take(const QString& requestKind, const 
     return std::nullopt;
 }
 
-int CFaultInjector::Pending() const {
+int CFaultInjector::Pending() const
+{
     std::lock_guard lock(m_lock);
     return static_cast<int>(m_faults.size());
 }

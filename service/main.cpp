@@ -16,13 +16,15 @@
 
 namespace {
 
-void PrintError(const QString& text) {
+void PrintError(const QString& text)
+{
     std::fprintf(stderr, "velmora-service: %s\n", text.toLocal8Bit().constData());
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // The stop signals are taken by one thread of our own (below); every other thread, the
     // server's included, inherits this mask and never sees them.
     sigset_t stopSignals;

@@ -17,7 +17,8 @@ constexpr std::array<PictureSize, 3> kSizes = {PictureSize::Thumb, PictureSize::
 constexpr qint64 kMaxPixels = 50LL * 1000 * 1000;
 constexpr int kDerivedQuality = 85;
 
-QString SizeName(PictureSize size) {
+QString SizeName(PictureSize size)
+{
     switch (size) {
     case PictureSize::Thumb:
         return u"thumb"_s;
@@ -29,7 +30,8 @@ QString SizeName(PictureSize size) {
     return QString();
 }
 
-QImage FitInto(const QImage& image, int width, int height) {
+QImage FitInto(const QImage& image, int width, int height)
+{
     if (image.width() <= width && image.height() <= height) {
         return image;
     }
@@ -38,11 +40,13 @@ QImage FitInto(const QImage& image, int width, int height) {
 
 } // namespace
 
-CPictureFiles::CPictureFiles(const QString& dataFolder) : m_folder(dataFolder + u"/pictures"_s) {
+CPictureFiles::CPictureFiles(const QString& dataFolder) : m_folder(dataFolder + u"/pictures"_s)
+{
     QDir().mkpath(m_folder);
 }
 
-QByteArray CPictureFiles::EncodeJpeg(const QImage& image, int quality) {
+QByteArray CPictureFiles::EncodeJpeg(const QImage& image, int quality)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -53,7 +57,8 @@ QByteArray CPictureFiles::EncodeJpeg(const QImage& image, int quality) {
     return bytes;
 }
 
-std::optional<PictureSet> CPictureFiles::FromJpeg(const QByteArray& bytes, QString* error) {
+std::optional<PictureSet> CPictureFiles::FromJpeg(const QByteArray& bytes, QString* error)
+{
     // Every JPEG file starts with the start-of-image marker; anything else is refused before a
     // decoder is asked to guess what it is.
     if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
@@ -79,7 +84,8 @@ std::optional<PictureSet> CPictureFiles::FromJpeg(const QByteArray& bytes, QStri
     return FromImage(image, bytes);
 }
 
-PictureSet CPictureFiles::FromImage(const QImage& image, const QByteArray& jpeg) {
+PictureSet CPictureFiles::FromImage(const QImage& image, const QByteArray& jpeg)
+{
     PictureSet pictures;
     pictures.full = jpeg;
     pictures.width = image.width();
@@ -90,11 +96,13 @@ PictureSet CPictureFiles::FromImage(const QImage& image, const QByteArray& jpeg)
     return pictures;
 }
 
-QString CPictureFiles::FilePath(qint64 photoId, PictureSize size) const {
+QString CPictureFiles::FilePath(qint64 photoId, PictureSize size) const
+{
     return u"%1/%2-%3.jpg"_s.arg(m_folder).arg(photoId).arg(SizeName(size));
 }
 
-bool CPictureFiles::Write(qint64 photoId, const PictureSet& pictures) const {
+bool CPictureFiles::Write(qint64 photoId, const PictureSet& pictures) const
+{
     const std::array<const QByteArray*, 3> contents = {&pictures.thumb, &pictures.screen, &pictures.full};
     // Each file is written under a temporary name and renamed, so a picture is either whole or
     // missing. There is no flush to the disk for each file: the database, which is, has the last
@@ -116,13 +124,15 @@ bool CPictureFiles::Write(qint64 photoId, const PictureSet& pictures) const {
     return true;
 }
 
-void CPictureFiles::Remove(qint64 photoId) const {
+void CPictureFiles::Remove(qint64 photoId) const
+{
     for (const PictureSize size : kSizes) {
         QFile::remove(FilePath(photoId, size));
     }
 }
 
-std::optional<QByteArray> CPictureFiles::Read(qint64 photoId, PictureSize size) const {
+std::optional<QByteArray> CPictureFiles::Read(qint64 photoId, PictureSize size) const
+{
     QFile file(FilePath(photoId, size));
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
@@ -130,12 +140,14 @@ std::optional<QByteArray> CPictureFiles::Read(qint64 photoId, PictureSize size) 
     return file.readAll();
 }
 
-QString CPictureFiles::UrlPath(const QString& instance, qint64 photoId, PictureSize size) {
+QString CPictureFiles::UrlPath(const QString& instance, qint64 photoId, PictureSize size)
+{
     return u"/pictures/%1/%2/%3.jpg"_s.arg(instance).arg(photoId).arg(SizeName(size));
 }
 
 bool CPictureFiles::ParseUrlPath(QStringView path, const QString& instance, qint64* photoId,
-                                 PictureSize* size) {
+                                 PictureSize* size)
+{
     const QList<QStringView> parts = path.split(u'/');
     // "", "pictures", instance, id, "size.jpg"
     if (parts.size() != 5 || parts[1] != u"pictures"_s || parts[2] != instance) {

@@ -9,7 +9,8 @@
 namespace {
 
 // Cuts one "name=value" piece; a piece without "=" is a name with an empty value.
-QPair<QByteArray, QByteArray> SplitPair(QByteArrayView piece) {
+QPair<QByteArray, QByteArray> SplitPair(QByteArrayView piece)
+{
     const qsizetype equals = piece.indexOf('=');
     if (equals < 0) {
         return {piece.toByteArray(), QByteArray()};
@@ -17,7 +18,8 @@ QPair<QByteArray, QByteArray> SplitPair(QByteArrayView piece) {
     return {piece.first(equals).toByteArray(), piece.sliced(equals + 1).toByteArray()};
 }
 
-int HexValue(char c) {
+int HexValue(char c)
+{
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -32,7 +34,8 @@ int HexValue(char c) {
 
 } // namespace
 
-CRequestFields CRequestFields::FromQuery(QByteArrayView query) {
+CRequestFields CRequestFields::FromQuery(QByteArrayView query)
+{
     CRequestFields fields;
     qsizetype start = 0;
     while (start < query.size()) {
@@ -59,7 +62,8 @@ CRequestFields CRequestFields::FromQuery(QByteArrayView query) {
     return fields;
 }
 
-CRequestFields CRequestFields::FromUrlEncoded(QByteArrayView body) {
+CRequestFields CRequestFields::FromUrlEncoded(QByteArrayView body)
+{
     CRequestFields fields;
     for (const QByteArray& piece : body.toByteArray().split('&')) {
         if (piece.isEmpty()) {
@@ -73,7 +77,8 @@ CRequestFields CRequestFields::FromUrlEncoded(QByteArrayView body) {
     return fields;
 }
 
-void CRequestFields::Set(const QByteArray& name, const QByteArray& value) {
+void CRequestFields::Set(const QByteArray& name, const QByteArray& value)
+{
     for (auto& field : m_fields) {
         if (field.first == name) {
             field.second = value;
@@ -83,13 +88,15 @@ void CRequestFields::Set(const QByteArray& name, const QByteArray& value) {
     m_fields.append({name, value});
 }
 
-void CRequestFields::Merge(const CRequestFields& other) {
+void CRequestFields::Merge(const CRequestFields& other)
+{
     for (const auto& [name, value] : other.m_fields) {
         Set(name, value);
     }
 }
 
-bool CRequestFields::Has(QByteArrayView name) const {
+bool CRequestFields::Has(QByteArrayView name) const
+{
     for (const auto& field : m_fields) {
         if (field.first == name) {
             return true;
@@ -98,7 +105,8 @@ bool CRequestFields::Has(QByteArrayView name) const {
     return false;
 }
 
-QByteArray CRequestFields::Raw(QByteArrayView name) const {
+QByteArray CRequestFields::Raw(QByteArrayView name) const
+{
     for (const auto& field : m_fields) {
         if (field.first == name) {
             return field.second;
@@ -107,11 +115,13 @@ QByteArray CRequestFields::Raw(QByteArrayView name) const {
     return QByteArray();
 }
 
-QString CRequestFields::Text(QByteArrayView name) const {
+QString CRequestFields::Text(QByteArrayView name) const
+{
     return DecodeCp1252(Raw(name));
 }
 
-std::optional<qint32> CRequestFields::Number(QByteArrayView name) const {
+std::optional<qint32> CRequestFields::Number(QByteArrayView name) const
+{
     if (!Has(name)) {
         return std::nullopt;
     }
@@ -139,7 +149,8 @@ std::optional<qint32> CRequestFields::Number(QByteArrayView name) const {
     return static_cast<qint32>(value);
 }
 
-QByteArray PercentDecode(QByteArrayView text) {
+QByteArray PercentDecode(QByteArrayView text)
+{
     QByteArray decoded;
     decoded.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -154,7 +165,8 @@ QByteArray PercentDecode(QByteArrayView text) {
     return decoded;
 }
 
-QList<QString> NameSpellings(const QByteArray& raw) {
+QList<QString> NameSpellings(const QByteArray& raw)
+{
     QList<QString> spellings{DecodeCp1252(raw)};
     if (raw.contains('%')) {
         const QByteArray decoded = PercentDecode(raw);

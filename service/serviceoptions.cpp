@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool ReadNumber(const QString& text, qint64 minimum, qint64 maximum, qint64* value) {
+bool ReadNumber(const QString& text, qint64 minimum, qint64 maximum, qint64* value)
+{
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
     if (!ok || number < minimum || number > maximum) {
@@ -21,7 +22,8 @@ bool ReadNumber(const QString& text, qint64 minimum, qint64 maximum, qint64* val
 
 } // namespace
 
-QString ServiceUsage() {
+QString ServiceUsage()
+{
     return uR"(Usage: velmora-service [options]
 
 A local stand-in for the Velmora Community service: it answers every command of the Albrevo
@@ -50,7 +52,8 @@ update packages.
 )"_s;
 }
 
-std::optional<ServiceOptions> ParseServiceOptions(const QStringList& arguments, QString* error) {
+std::optional<ServiceOptions> ParseServiceOptions(const QStringList& arguments, QString* error)
+{
     ServiceOptions options;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& name = arguments[i];

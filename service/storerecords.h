@@ -44,6 +44,7 @@ struct PhotoRecord {
 };
 
 // Storage a photo takes, in whole kilobytes, rounded up.
-inline qint64 SizeInKilobytes(qint64 bytes) {
+inline qint64 SizeInKilobytes(qint64 bytes)
+{
     return (bytes + 1023) / 1024;
 }

@@ -8,7 +8,8 @@ const QString kSeparator = u"SEPARATOR"_s;
 
 } // namespace
 
-const QList<Topic>& Topics() {
+const QList<Topic>& Topics()
+{
     static const QList<Topic> topics = {
         {1, u"People: Family"_s},        {2, u"People: Friends"_s},
         {3, u"People: Portraits"_s},     {4, kSeparator},
@@ -25,7 +26,8 @@ const QList<Topic>& Topics() {
     return topics;
 }
 
-bool IsAlbumTopic(qint64 topicId) {
+bool IsAlbumTopic(qint64 topicId)
+{
     for (const Topic& topic : Topics()) {
         if (topic.id == topicId) {
             return topic.name != kSeparator;
@@ -34,7 +36,8 @@ bool IsAlbumTopic(qint64 topicId) {
     return false;
 }
 
-QString TopicShortName(qint64 topicId) {
+QString TopicShortName(qint64 topicId)
+{
     for (const Topic& topic : Topics()) {
         if (topic.id == topicId && topic.name != kSeparator) {
             const qsizetype colon = topic.name.lastIndexOf(u':');

@@ -2,11 +2,13 @@
 
 #include "database.h"
 
-CTransaction::CTransaction(CDatabase& database) : m_database(database) {
+CTransaction::CTransaction(CDatabase& database) : m_database(database)
+{
     m_database.Exec("BEGIN IMMEDIATE");
 }
 
-CTransaction::~CTransaction() {
+CTransaction::~CTransaction()
+{
     if (m_open) {
         try {
             m_database.Exec("ROLLBACK");
@@ -16,7 +18,8 @@ CTransaction::~CTransaction() {
     }
 }
 
-void CTransaction::Commit() {
+void CTransaction::Commit()
+{
     m_database.Exec("COMMIT");
     m_open = false;
 }

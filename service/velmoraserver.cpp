@@ -29,7 +29,8 @@ constexpr const char* kAnswerType = "text/plain; charset=windows-1252";
 constexpr const char* kHtmlType = "text/html; charset=utf-8";
 
 // Bytes that are no answer at all: a binary start, NULs and stray line ends.
-QByteArray GarbageBytes() {
+QByteArray GarbageBytes()
+{
     QByteArray bytes("\x1f\x8b\x08\x00garbage\r\n\x00||", 15);
     quint32 state = 12345;
     while (bytes.size() < 600) {
@@ -40,7 +41,8 @@ QByteArray GarbageBytes() {
 }
 
 // A Host header that may stand in an url: a name or address and a port, nothing else.
-bool IsPlainHost(const std::string& host) {
+bool IsPlainHost(const std::string& host)
+{
     if (host.empty() || host.size() > 255) {
         return false;
     }
@@ -54,7 +56,8 @@ bool IsPlainHost(const std::string& host) {
     return true;
 }
 
-void SetBytes(httplib::Response& response, const QByteArray& bytes, const char* contentType) {
+void SetBytes(httplib::Response& response, const QByteArray& bytes, const char* contentType)
+{
     response.set_content(bytes.constData(), static_cast<size_t>(bytes.size()), contentType);
 }
 
@@ -62,7 +65,8 @@ void SetBytes(httplib::Response& response, const QByteArray& bytes, const char* 
 
 CVelmoraServer::CVelmoraServer(const ServiceOptions& options, CVelmoraStore& store,
                                const CPictureFiles& pictures)
-    : m_options(options), m_store(store), m_pictures(pictures), m_processor(store, pictures, options) {
+    : m_options(options), m_store(store), m_pictures(pictures), m_processor(store, pictures, options)
+{
     for (const FaultPlan& fault : options.faults) {
         m_faults.Add(fault);
     }
@@ -77,14 +81,16 @@ CVelmoraServer::CVelmoraServer(const ServiceOptions& options, CVelmoraStore& sto
 
 CVelmoraServer::~CVelmoraServer() = default;
 
-int CVelmoraServer::Bind() {
+int CVelmoraServer::Bind()
+{
     const std::string host = m_options.host.toStdString();
     m_port = m_options.port == 0 ? bind_to_any_port(host)
                                  : (bind_to_port(host, m_options.port) ? m_options.port : -1);
     return m_port;
 }
 
-bool CVelmoraServer::Serve() {
+bool CVelmoraServer::Serve()
+{
     // Serving is announced before stopping is looked at, and Shutdown sets stopping before it looks
     // at serving: whichever comes first, a stop signal that arrives around the start is not lost.
     m_serving = true;
@@ -93,7 +99,8 @@ bool CVelmoraServer::Serve() {
     return ok;
 }
 
-void CVelmoraServer::Shutdown() {
+void CVelmoraServer::Shutdown()
+{
     {
         std::lock_guard lock(m_wakeLock);
         m_stopping = true;
@@ -106,12 +113,14 @@ void CVelmoraServer::Shutdown() {
     }
 }
 
-bool CVelmoraServer::Pause(std::chrono::milliseconds duration) {
+bool CVelmoraServer::Pause(std::chrono::milliseconds duration)
+{
     std::unique_lock lock(m_wakeLock);
     return !m_wake.wait_for(lock, duration, [this] { return m_stopping.load(); });
 }
 
-bool CVelmoraServer::process_and_close_socket(socket_t sock) {
+bool CVelmoraServer::process_and_close_socket(socket_t sock)
+{
     CConnectionStream stream(sock, kReadTimeout, kWriteTimeout);
     stream.ReadHead();
     if (stream.ContentLength() > static_cast<qint64>(payload_max_length_)) {
@@ -137,7 +146,8 @@ bool CVelmoraServer::process_and_close_socket(socket_t sock) {
     return ok;
 }
 
-QByteArray CVelmoraServer::RawQuery(const httplib::Request& request) {
+QByteArray CVelmoraServer::RawQuery(const httplib::Request& request)
+{
     const CConnectionStream* stream = CConnectionStream::Current();
     const QByteArray target = stream && !stream->RawTarget().isEmpty()
                                   ? stream->RawTarget()
@@ -146,7 +156,8 @@ QByteArray CVelmoraServer::RawQuery(const httplib::Request& request) {
     return question < 0 ? QByteArray() : target.sliced(question + 1);
 }
 
-QString CVelmoraServer::BaseUrl(const httplib::Request& request) const {
+QString CVelmoraServer::BaseUrl(const httplib::Request& request) const
+{
     const std::string host = request.get_header_value("Host");
     if (IsPlainHost(host)) {
         return u"http://"_s + QString::fromStdString(host);
@@ -156,7 +167,8 @@ QString CVelmoraServer::BaseUrl(const httplib::Request& request) const {
     return u"http://%1:%2"_s.arg(address).arg(m_port);
 }
 
-void CVelmoraServer::AddRoutes() {
+void CVelmoraServer::AddRoutes()
+{
     using Endpoint = CCommandProcessor::Endpoint;
     Get("/client/kv1.fcgi",
         [this](const auto& request, auto& response) { HandleCommand(request, response, Endpoint::Command); });
@@ -221,7 +233,8 @@ void CVelmoraServer::AddRoutes() {
 }
 
 void CVelmoraServer::HandleCommand(const httplib::Request& request, httplib::Response& response,
-                                   CCommandProcessor::Endpoint endpoint) {
+                                   CCommandProcessor::Endpoint endpoint)
+{
     CRequestFields fields = CRequestFields::FromQuery(RawQuery(request));
     std::optional<QByteArray> upload;
     if (request.is_multipart_form_data()) {
@@ -265,7 +278,8 @@ void CVelmoraServer::HandleCommand(const httplib::Request& request, httplib::Res
     SendBody(response, body, contentType, fault);
 }
 
-void CVelmoraServer::HandlePicture(const httplib::Request& request, httplib::Response& response) {
+void CVelmoraServer::HandlePicture(const httplib::Request& request, httplib::Response& response)
+{
     qint64 photoId = 0;
     PictureSize size = PictureSize::Thumb;
     std::optional<QByteArray> bytes;
@@ -280,7 +294,8 @@ void CVelmoraServer::HandlePicture(const httplib::Request& request, httplib::Res
 }
 
 void CVelmoraServer::HandleBytes(const QString& kind, const std::optional<QByteArray>& bytes,
-                                 const char* contentType, httplib::Response& response) {
+                                 const char* contentType, httplib::Response& response)
+{
     const std::optional<FaultPlan> fault = m_faults.Take(kind, QString());
     if (fault && fault->kind == FaultPlan::Kind::Stall && !Stall(*fault)) {
         return;
@@ -295,7 +310,8 @@ void CVelmoraServer::HandleBytes(const QString& kind, const std::optional<QByteA
     SendBody(response, *bytes, contentType, fault);
 }
 
-void CVelmoraServer::HandlePage(const httplib::Request& request, httplib::Response& response) {
+void CVelmoraServer::HandlePage(const httplib::Request& request, httplib::Response& response)
+{
     const std::optional<FaultPlan> fault = m_faults.Take(u"page"_s, QString());
     if (fault && fault->kind == FaultPlan::Kind::Stall && !Stall(*fault)) {
         return;
@@ -323,7 +339,8 @@ void CVelmoraServer::HandlePage(const httplib::Request& request, httplib::Respon
     SendBody(response, page, kHtmlType, fault);
 }
 
-void CVelmoraServer::HandleAdmin(const httplib::Request& request, httplib::Response& response) {
+void CVelmoraServer::HandleAdmin(const httplib::Request& request, httplib::Response& response)
+{
     // Faults are for tests on this machine; nobody else may arm them.
     if (!IsLoopbackAddress(request.remote_addr)) {
         response.status = 403;
@@ -355,7 +372,8 @@ void CVelmoraServer::HandleAdmin(const httplib::Request& request, httplib::Respo
     response.status = 404;
 }
 
-bool CVelmoraServer::Interrupt(const FaultPlan& fault, httplib::Response& response, bool keyValueAnswer) {
+bool CVelmoraServer::Interrupt(const FaultPlan& fault, httplib::Response& response, bool keyValueAnswer)
+{
     CConnectionStream* stream = CConnectionStream::Current();
     switch (fault.kind) {
     case FaultPlan::Kind::Drop:
@@ -388,7 +406,8 @@ bool CVelmoraServer::Interrupt(const FaultPlan& fault, httplib::Response& respon
     }
 }
 
-bool CVelmoraServer::Stall(const FaultPlan& fault) {
+bool CVelmoraServer::Stall(const FaultPlan& fault)
+{
     CConnectionStream* stream = CConnectionStream::Current();
     const auto length = fault.milliseconds >= 0 ? std::chrono::milliseconds(fault.milliseconds)
                                                 : std::chrono::milliseconds(kDefaultStall);
@@ -408,7 +427,8 @@ bool CVelmoraServer::Stall(const FaultPlan& fault) {
 }
 
 void CVelmoraServer::SendBody(httplib::Response& response, const QByteArray& body, const char* contentType,
-                              const std::optional<FaultPlan>& fault) {
+                              const std::optional<FaultPlan>& fault)
+{
     const bool slow = fault && fault->kind == FaultPlan::Kind::Slow;
     const bool truncate = fault && fault->kind == FaultPlan::Kind::Truncate;
     if (!slow && !truncate) {

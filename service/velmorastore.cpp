@@ -70,11 +70,13 @@ constexpr const char* kAlbumColumns =
 constexpr const char* kPhotoColumns = "SELECT id, album_id, position, title, caption, width, height, bytes, "
                                       "resampled, created FROM photos ";
 
-qint64 Now() {
+qint64 Now()
+{
     return QDateTime::currentSecsSinceEpoch();
 }
 
-MemberRecord ReadMember(const CStatement& row) {
+MemberRecord ReadMember(const CStatement& row)
+{
     MemberRecord member;
     member.id = row.Int(0);
     member.name = row.Text(1);
@@ -83,7 +85,8 @@ MemberRecord ReadMember(const CStatement& row) {
     return member;
 }
 
-AlbumRecord ReadAlbum(const CStatement& row) {
+AlbumRecord ReadAlbum(const CStatement& row)
+{
     AlbumRecord album;
     album.id = row.Int(0);
     album.ownerId = row.Int(1);
@@ -103,7 +106,8 @@ AlbumRecord ReadAlbum(const CStatement& row) {
     return album;
 }
 
-PhotoRecord ReadPhoto(const CStatement& row) {
+PhotoRecord ReadPhoto(const CStatement& row)
+{
     PhotoRecord photo;
     photo.id = row.Int(0);
     photo.albumId = row.Int(1);
@@ -120,11 +124,13 @@ PhotoRecord ReadPhoto(const CStatement& row) {
 
 } // namespace
 
-QString MemberNameKey(const QString& name) {
+QString MemberNameKey(const QString& name)
+{
     return DecodeCp1252(LowerCp1252(EncodeCp1252(name)));
 }
 
-CVelmoraStore::CVelmoraStore(const QString& dataFolder) {
+CVelmoraStore::CVelmoraStore(const QString& dataFolder)
+{
     if (!QDir().mkpath(dataFolder)) {
         throw CDatabaseError("cannot create the data folder " + dataFolder.toStdString());
     }
@@ -134,7 +140,8 @@ CVelmoraStore::CVelmoraStore(const QString& dataFolder) {
 
 CVelmoraStore::~CVelmoraStore() = default;
 
-void CVelmoraStore::CreateSchema() {
+void CVelmoraStore::CreateSchema()
+{
     CTransaction transaction(*m_database);
     m_database->Exec(kSchema);
     CStatement read = m_database->Prepare("SELECT value FROM meta WHERE key = 'instance'");
@@ -147,7 +154,8 @@ void CVelmoraStore::CreateSchema() {
     transaction.Commit();
 }
 
-std::optional<MemberRecord> CVelmoraStore::FindMember(const QString& name) {
+std::optional<MemberRecord> CVelmoraStore::FindMember(const QString& name)
+{
     CStatement query =
         m_database->Prepare("SELECT id, name, password_hash, premium FROM members WHERE name_key = ?");
     query.Bind(1, MemberNameKey(name));
@@ -157,7 +165,8 @@ std::optional<MemberRecord> CVelmoraStore::FindMember(const QString& name) {
     return std::nullopt;
 }
 
-std::optional<MemberRecord> CVelmoraStore::MemberById(qint64 id) {
+std::optional<MemberRecord> CVelmoraStore::MemberById(qint64 id)
+{
     CStatement query =
         m_database->Prepare("SELECT id, name, password_hash, premium FROM members WHERE id = ?");
     query.Bind(1, id);
@@ -167,7 +176,8 @@ std::optional<MemberRecord> CVelmoraStore::MemberById(qint64 id) {
     return std::nullopt;
 }
 
-qint64 CVelmoraStore::AddMember(const QString& name, const QString& passwordHash, bool premium) {
+qint64 CVelmoraStore::AddMember(const QString& name, const QString& passwordHash, bool premium)
+{
     m_database
         ->Prepare(
             "INSERT INTO members(name, name_key, password_hash, premium, created) VALUES(?, ?, ?, ?, ?)")
@@ -180,7 +190,8 @@ qint64 CVelmoraStore::AddMember(const QString& name, const QString& passwordHash
     return m_database->LastInsertId();
 }
 
-void CVelmoraStore::AddFavorite(qint64 memberId, qint64 favoriteId) {
+void CVelmoraStore::AddFavorite(qint64 memberId, qint64 favoriteId)
+{
     m_database
         ->Prepare("INSERT OR IGNORE INTO favorites(member_id, favorite_id, position) VALUES(?, ?, "
                   "(SELECT COALESCE(MAX(position), 0) + 1 FROM favorites WHERE member_id = ?))")
@@ -190,7 +201,8 @@ void CVelmoraStore::AddFavorite(qint64 memberId, qint64 favoriteId) {
         .Run();
 }
 
-QList<MemberRecord> CVelmoraStore::Favorites(qint64 memberId) {
+QList<MemberRecord> CVelmoraStore::Favorites(qint64 memberId)
+{
     CStatement query = m_database->Prepare("SELECT m.id, m.name, m.password_hash, m.premium FROM favorites f "
                                            "JOIN members m ON m.id = f.favorite_id "
                                            "WHERE f.member_id = ? ORDER BY f.position, m.id");
@@ -202,7 +214,8 @@ QList<MemberRecord> CVelmoraStore::Favorites(qint64 memberId) {
     return members;
 }
 
-QList<AlbumRecord> CVelmoraStore::Albums(qint64 ownerId, bool withPrivate) {
+QList<AlbumRecord> CVelmoraStore::Albums(qint64 ownerId, bool withPrivate)
+{
     const QByteArray sql = QByteArray(kAlbumColumns) + "WHERE a.owner_id = ? AND (? OR a.private = 0) "
                                                        "ORDER BY a.position, a.id";
     CStatement query = m_database->Prepare(sql.constData());
@@ -214,7 +227,8 @@ QList<AlbumRecord> CVelmoraStore::Albums(qint64 ownerId, bool withPrivate) {
     return albums;
 }
 
-std::optional<AlbumRecord> CVelmoraStore::Album(qint64 albumId) {
+std::optional<AlbumRecord> CVelmoraStore::Album(qint64 albumId)
+{
     const QByteArray sql = QByteArray(kAlbumColumns) + "WHERE a.id = ?";
     CStatement query = m_database->Prepare(sql.constData());
     query.Bind(1, albumId);
@@ -224,7 +238,8 @@ std::optional<AlbumRecord> CVelmoraStore::Album(qint64 albumId) {
     return std::nullopt;
 }
 
-qint64 CVelmoraStore::AddAlbum(const AlbumRecord& album) {
+qint64 CVelmoraStore::AddAlbum(const AlbumRecord& album)
+{
     m_database
         ->Prepare(
             "INSERT INTO albums(owner_id, position, title, description, keywords, topic_id, private, "
@@ -245,7 +260,8 @@ qint64 CVelmoraStore::AddAlbum(const AlbumRecord& album) {
     return m_database->LastInsertId();
 }
 
-void CVelmoraStore::UpdateAlbum(const AlbumRecord& album) {
+void CVelmoraStore::UpdateAlbum(const AlbumRecord& album)
+{
     m_database
         ->Prepare("UPDATE albums SET position = ?, title = ?, description = ?, keywords = ?, topic_id = ?, "
                   "private = ?, allow_orders = ?, edited = ? WHERE id = ?")
@@ -261,12 +277,14 @@ void CVelmoraStore::UpdateAlbum(const AlbumRecord& album) {
         .Run();
 }
 
-void CVelmoraStore::DeleteAlbum(qint64 albumId) {
+void CVelmoraStore::DeleteAlbum(qint64 albumId)
+{
     m_database->Prepare("DELETE FROM photos WHERE album_id = ?").Bind(1, albumId).Run();
     m_database->Prepare("DELETE FROM albums WHERE id = ?").Bind(1, albumId).Run();
 }
 
-qint64 CVelmoraStore::NextAlbumPosition(qint64 ownerId) {
+qint64 CVelmoraStore::NextAlbumPosition(qint64 ownerId)
+{
     CStatement query =
         m_database->Prepare("SELECT COALESCE(MAX(position), 0) + 1 FROM albums WHERE owner_id = ?");
     query.Bind(1, ownerId);
@@ -274,11 +292,13 @@ qint64 CVelmoraStore::NextAlbumPosition(qint64 ownerId) {
     return query.Int(0);
 }
 
-void CVelmoraStore::TouchAlbum(qint64 albumId, qint64 when) {
+void CVelmoraStore::TouchAlbum(qint64 albumId, qint64 when)
+{
     m_database->Prepare("UPDATE albums SET edited = ? WHERE id = ?").Bind(1, when).Bind(2, albumId).Run();
 }
 
-void CVelmoraStore::CountAlbumView(qint64 albumId, bool download) {
+void CVelmoraStore::CountAlbumView(qint64 albumId, bool download)
+{
     m_database
         ->Prepare(download ? "UPDATE albums SET downloads = downloads + 1 WHERE id = ?"
                            : "UPDATE albums SET hits = hits + 1 WHERE id = ?")
@@ -286,7 +306,8 @@ void CVelmoraStore::CountAlbumView(qint64 albumId, bool download) {
         .Run();
 }
 
-QList<PhotoRecord> CVelmoraStore::Photos(qint64 albumId) {
+QList<PhotoRecord> CVelmoraStore::Photos(qint64 albumId)
+{
     const QByteArray sql = QByteArray(kPhotoColumns) + "WHERE album_id = ? ORDER BY position, id";
     CStatement query = m_database->Prepare(sql.constData());
     query.Bind(1, albumId);
@@ -297,7 +318,8 @@ QList<PhotoRecord> CVelmoraStore::Photos(qint64 albumId) {
     return photos;
 }
 
-std::optional<PhotoRecord> CVelmoraStore::Photo(qint64 photoId) {
+std::optional<PhotoRecord> CVelmoraStore::Photo(qint64 photoId)
+{
     const QByteArray sql = QByteArray(kPhotoColumns) + "WHERE id = ?";
     CStatement query = m_database->Prepare(sql.constData());
     query.Bind(1, photoId);
@@ -307,7 +329,8 @@ std::optional<PhotoRecord> CVelmoraStore::Photo(qint64 photoId) {
     return std::nullopt;
 }
 
-qint64 CVelmoraStore::AddPhoto(const PhotoRecord& photo) {
+qint64 CVelmoraStore::AddPhoto(const PhotoRecord& photo)
+{
     m_database
         ->Prepare("INSERT INTO photos(album_id, position, title, caption, width, height, bytes, resampled, "
                   "created) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -324,7 +347,8 @@ qint64 CVelmoraStore::AddPhoto(const PhotoRecord& photo) {
     return m_database->LastInsertId();
 }
 
-void CVelmoraStore::UpdatePhoto(const PhotoRecord& photo) {
+void CVelmoraStore::UpdatePhoto(const PhotoRecord& photo)
+{
     m_database->Prepare("UPDATE photos SET album_id = ?, position = ?, title = ?, caption = ? WHERE id = ?")
         .Bind(1, photo.albumId)
         .Bind(2, photo.position)
@@ -334,11 +358,13 @@ void CVelmoraStore::UpdatePhoto(const PhotoRecord& photo) {
         .Run();
 }
 
-void CVelmoraStore::DeletePhoto(qint64 photoId) {
+void CVelmoraStore::DeletePhoto(qint64 photoId)
+{
     m_database->Prepare("DELETE FROM photos WHERE id = ?").Bind(1, photoId).Run();
 }
 
-qint64 CVelmoraStore::NextPhotoPosition(qint64 albumId) {
+qint64 CVelmoraStore::NextPhotoPosition(qint64 albumId)
+{
     CStatement query =
         m_database->Prepare("SELECT COALESCE(MAX(position), 0) + 1 FROM photos WHERE album_id = ?");
     query.Bind(1, albumId);
@@ -346,7 +372,8 @@ qint64 CVelmoraStore::NextPhotoPosition(qint64 albumId) {
     return query.Int(0);
 }
 
-void CVelmoraStore::AddEvent(qint64 memberId, const QString& kind, const QString& detail) {
+void CVelmoraStore::AddEvent(qint64 memberId, const QString& kind, const QString& detail)
+{
     m_database->Prepare("INSERT INTO events(member_id, kind, detail, time) VALUES(?, ?, ?, ?)")
         .Bind(1, memberId)
         .Bind(2, kind)
@@ -355,7 +382,8 @@ void CVelmoraStore::AddEvent(qint64 memberId, const QString& kind, const QString
         .Run();
 }
 
-qint64 CVelmoraStore::CountEvents(const QString& kind) {
+qint64 CVelmoraStore::CountEvents(const QString& kind)
+{
     CStatement query = m_database->Prepare("SELECT COUNT(*) FROM events WHERE kind = ?");
     query.Bind(1, kind);
     query.Next();

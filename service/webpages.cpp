@@ -24,14 +24,16 @@ constexpr GoPage kGoPages[] = {
 
 } // namespace
 
-QString CWebPages::Escape(const QString& text) {
+QString CWebPages::Escape(const QString& text)
+{
     QString escaped = text.toHtmlEscaped();
     escaped.replace(u"\r\n"_s, u"<br>"_s);
     escaped.replace(u'\n', u"<br>"_s);
     return escaped;
 }
 
-QByteArray CWebPages::Page(const QString& title, const QString& body) {
+QByteArray CWebPages::Page(const QString& title, const QString& body)
+{
     const QString html =
         u"<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\n"
         u"<body style=\"font-family: Verdana, sans-serif\">\n<h1>%1</h1>\n%2\n"
@@ -39,7 +41,8 @@ QByteArray CWebPages::Page(const QString& title, const QString& body) {
     return html.toUtf8();
 }
 
-QByteArray CWebPages::Home(const QString& baseUrl) {
+QByteArray CWebPages::Home(const QString& baseUrl)
+{
     return Page(
         u"Velmora Community"_s,
         u"<p>Share your photos with family and friends.</p>\n<ul>\n"
@@ -48,7 +51,8 @@ QByteArray CWebPages::Home(const QString& baseUrl) {
         u"<li><a href=\"%1/r/Premium/home\">Velmora Unlimited</a></li>\n</ul>"_s.arg(Escape(baseUrl)));
 }
 
-std::optional<QByteArray> CWebPages::Go(const QString& name, const QString& baseUrl) {
+std::optional<QByteArray> CWebPages::Go(const QString& name, const QString& baseUrl)
+{
     for (const GoPage& page : kGoPages) {
         if (name == QString::fromUtf16(page.name)) {
             return Page(QString::fromUtf16(page.title),
@@ -59,7 +63,8 @@ std::optional<QByteArray> CWebPages::Go(const QString& name, const QString& base
     return std::nullopt;
 }
 
-QByteArray CWebPages::Premium(const QString& reference, const QString& baseUrl) {
+QByteArray CWebPages::Premium(const QString& reference, const QString& baseUrl)
+{
     return Page(u"Velmora Unlimited"_s,
                 u"<p>Upgrade to Velmora Unlimited and enjoy up to a thousand photos in each album, "
                 u"unlimited downloads, backups of all your albums and the view counts of your albums.</p>\n"
@@ -67,12 +72,14 @@ QByteArray CWebPages::Premium(const QString& reference, const QString& baseUrl) 
                     Escape(baseUrl), Escape(reference)));
 }
 
-QByteArray CWebPages::NotFound(const QString& path) {
+QByteArray CWebPages::NotFound(const QString& path)
+{
     return Page(u"Page not found"_s, u"<p>There is no page at %1.</p>"_s.arg(Escape(path)));
 }
 
 QByteArray CWebPages::Album(const AlbumRecord& album, const QString& ownerName,
-                            const QList<QPair<QString, QString>>& titlesAndThumbnails) {
+                            const QList<QPair<QString, QString>>& titlesAndThumbnails)
+{
     QString pictures;
     for (const auto& [title, thumbnail] : titlesAndThumbnails) {
         pictures += u"<img src=\"%1\" alt=\"%2\" title=\"%2\">\n"_s.arg(Escape(thumbnail), Escape(title));
@@ -82,7 +89,8 @@ QByteArray CWebPages::Album(const AlbumRecord& album, const QString& ownerName,
 }
 
 QByteArray CWebPages::InviteFriends(const MemberRecord& member, const AlbumRecord& album,
-                                    const QString& albumUrl) {
+                                    const QString& albumUrl)
+{
     return Page(u"Invite friends"_s,
                 u"<p>%1, your invitation to the album <strong>%2</strong> is ready.</p>\n"
                 u"<p>Send your friends this address: <a href=\"%3\">%3</a></p>"_s.arg(
@@ -90,7 +98,8 @@ QByteArray CWebPages::InviteFriends(const MemberRecord& member, const AlbumRecor
 }
 
 QByteArray CWebPages::Postcard(const MemberRecord& member, const PhotoRecord& photo,
-                               const QString& pictureUrl) {
+                               const QString& pictureUrl)
+{
     return Page(u"Send an eCard"_s,
                 u"<p>%1, your eCard with the photo <strong>%2</strong> is ready to send.</p>\n"
                 u"<p><img src=\"%3\" alt=\"%2\"></p>\n<p>%4</p>"_s.arg(
@@ -98,7 +107,8 @@ QByteArray CWebPages::Postcard(const MemberRecord& member, const PhotoRecord& ph
 }
 
 QByteArray CWebPages::OrderPrints(const MemberRecord& member, const AlbumRecord& album,
-                                  const QList<PhotoRecord>& photos) {
+                                  const QList<PhotoRecord>& photos)
+{
     QString rows;
     for (const PhotoRecord& photo : photos) {
         rows += u"<li>%1 (%2 x %3)</li>\n"_s.arg(Escape(photo.title), QString::number(photo.width),
@@ -110,6 +120,7 @@ QByteArray CWebPages::OrderPrints(const MemberRecord& member, const AlbumRecord&
                                                       QString::number(photos.size()), rows));
 }
 
-QByteArray CWebPages::ActionRefused(const QString& text) {
+QByteArray CWebPages::ActionRefused(const QString& text)
+{
     return Page(u"Sorry"_s, u"<p>%1</p>"_s.arg(Escape(text)));
 }

@@ -44,26 +44,30 @@ public:
     void OnFinished() override {}
 };
 
-[[noreturn]] void Fail(const QString& what) {
+[[noreturn]] void Fail(const QString& what)
+{
     std::fprintf(stderr, "bench_backup: %s\n", qPrintable(what));
     std::exit(1);
 }
 
-double Median(std::vector<double> values) {
+double Median(std::vector<double> values)
+{
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 template <typename Work>
-double Seconds(Work&& work) {
+double Seconds(Work&& work)
+{
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // A photo-like picture: smooth gradients with fine detail, so that its JPEG has a photo's size.
-QByteArray MakePhoto(const QString& path) {
+QByteArray MakePhoto(const QString& path)
+{
     QImage image(1600, 1200, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -80,7 +84,8 @@ QByteArray MakePhoto(const QString& path) {
     return file.readAll();
 }
 
-void LogIn(CCommunity& session) {
+void LogIn(CCommunity& session)
+{
     session.SetCredentials(u"pro"_s, u"pro"_s);
     bool loggedIn = false;
     if (!session.login(loggedIn) || !loggedIn) {
@@ -90,7 +95,8 @@ void LogIn(CCommunity& session) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
     QTemporaryDir work;

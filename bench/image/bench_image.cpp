@@ -150,7 +150,9 @@ int main(int argc, char** argv)
     const QString photo = dir.filePath(u"photo.jpg"_s);
     const QString cache = dir.filePath(u"photo.mpc"_s);
     std::printf("Making a %d x %d plasma photo...\n", kWidth, kHeight);
-    TimeShell(u"convert -seed 7 -size %1x%2 plasma: -quality 92 '%3' && convert '%3' '%4'"_s.arg(kWidth).arg(kHeight).arg(photo, cache));
+    TimeShell(u"convert -seed 7 -size %1x%2 plasma: -quality 92 '%3' && convert '%3' '%4'"_s.arg(kWidth)
+                  .arg(kHeight)
+                  .arg(photo, cache));
 
     CImageHolder original;
     if (!original.Load(photo)) {
@@ -159,7 +161,8 @@ int main(int argc, char** argv)
     }
     const SECRaster& decoded = *original.Image();
     const size_t blockSize = decoded.PixelBlock().Size();
-    std::printf("Decoded: %d x %d, %zu bytes; %d runs, medians\n\n", decoded.Width(), decoded.Height(), blockSize, runs);
+    std::printf("Decoded: %d x %d, %zu bytes; %d runs, medians\n\n", decoded.Width(), decoded.Height(),
+                blockSize, runs);
 
     Series ours;
     Series reference;
@@ -167,10 +170,11 @@ int main(int argc, char** argv)
     const QString ourOutput = dir.filePath(u"ours.jpg"_s);
     const QString referenceOutput = dir.filePath(u"reference.jpg"_s);
     for (int i = 0; i < runs; ++i) {
-        ours.Add(TimeOurs([] {}, [&] {
-            holder.Load(photo);
-            holder.SaveJpeg(ourOutput, 75);
-        }));
+        ours.Add(TimeOurs([] {},
+                          [&] {
+                              holder.Load(photo);
+                              holder.SaveJpeg(ourOutput, 75);
+                          }));
         reference.Add(TimeShell(u"djpeg '%1' | cjpeg -quality 75 > '%2'"_s.arg(photo, referenceOutput)));
     }
     PrintRatio("Load + SaveJpeg vs djpeg | cjpeg (wall)", ours.Wall(), reference.Wall(), "<= 1.1");
@@ -190,13 +194,14 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs; ++i) {
         resample.Add(TimeOurs([&] { holder.CopyFrom(original); }, [&] { holder.Resample(1024, 768); }));
     }
-    PrintRatio("Resample 1024 x 768 vs convert -filter Box", resample.Wall(), magick(u"-filter Box -resize 1024x768!"_s),
-               "<= 1.0");
+    PrintRatio("Resample 1024 x 768 vs convert -filter Box", resample.Wall(),
+               magick(u"-filter Box -resize 1024x768!"_s), "<= 1.0");
     Series reduce;
     for (int i = 0; i < runs; ++i) {
         reduce.Add(TimeOurs([&] { holder.CopyFrom(original); }, [&] { holder.ReduceColors(236); }));
     }
-    PrintRatio("ReduceColors(236) vs convert +dither -colors", reduce.Wall(), magick(u"+dither -colors 236"_s), "<= 1.0");
+    PrintRatio("ReduceColors(236) vs convert +dither -colors", reduce.Wall(),
+               magick(u"+dither -colors 236"_s), "<= 1.0");
 
     // Memory-bound work against one copy of the pixel block between two buffers already in memory.
     std::vector<uint8_t> from(blockSize, 1);
@@ -226,7 +231,8 @@ int main(int argc, char** argv)
     child.start(app.applicationFilePath(), {u"--peak-memory"_s, photo, dir.filePath(u"memory.jpg"_s)});
     child.waitForFinished(-1);
     const double risenBytes = child.readAllStandardOutput().trimmed().toDouble() * 1024;
-    std::printf("%-44s %.1f MB over a %.1f MB picture: %.2f x  (target <= 3)\n", "Peak memory of load, rotate, save",
-                risenBytes / 1e6, double(blockSize) / 1e6, risenBytes / double(blockSize));
+    std::printf("%-44s %.1f MB over a %.1f MB picture: %.2f x  (target <= 3)\n",
+                "Peak memory of load, rotate, save", risenBytes / 1e6, double(blockSize) / 1e6,
+                risenBytes / double(blockSize));
     return 0;
 }

@@ -43,7 +43,7 @@ constexpr QByteArrayView kCanaryText = "canary: must survive\n";
 struct World {
     // In memory where the system has it: saving the index syncs it to the disk every time.
     QTemporaryDir root{QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/albrevo-fuzz-cache-XXXXXX"_s
-                                                      : QDir::tempPath() + u"/albrevo-fuzz-cache-XXXXXX"_s};
+                                                    : QDir::tempPath() + u"/albrevo-fuzz-cache-XXXXXX"_s};
     QString rootPath;
     QString cachePath;
     QStringList canaries;
@@ -60,14 +60,15 @@ struct World {
                     rootPath + u"other/vmc1"_s};
         for (const QString& path : std::as_const(canaries)) {
             QFile file(path);
-            Check(file.open(QIODevice::WriteOnly) && file.write(kCanaryText.data(), kCanaryText.size()) ==
-                                                         kCanaryText.size(),
+            Check(file.open(QIODevice::WriteOnly) &&
+                      file.write(kCanaryText.data(), kCanaryText.size()) == kCanaryText.size(),
                   "cannot write a canary");
         }
         watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         Check(watcher >= 0, "no inotify");
-        constexpr uint32_t kEvents = IN_OPEN | IN_ACCESS | IN_MODIFY | IN_ATTRIB | IN_DELETE | IN_DELETE_SELF |
-                                     IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE | IN_CLOSE_WRITE;
+        constexpr uint32_t kEvents = IN_OPEN | IN_ACCESS | IN_MODIFY | IN_ATTRIB | IN_DELETE |
+                                     IN_DELETE_SELF | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE |
+                                     IN_CLOSE_WRITE;
         Check(inotify_add_watch(watcher, QFile::encodeName(rootPath).constData(), kEvents) >= 0, "watch");
         Check(inotify_add_watch(watcher, QFile::encodeName(rootPath + u"other"_s).constData(), kEvents) >= 0,
               "watch");
@@ -120,7 +121,8 @@ struct World {
         }
         for (const QString& path : std::as_const(canaries)) {
             QFile file(path);
-            Check(!QFileInfo(path).isSymLink() && file.open(QIODevice::ReadOnly) && file.readAll() == kCanaryText,
+            Check(!QFileInfo(path).isSymLink() && file.open(QIODevice::ReadOnly) &&
+                      file.readAll() == kCanaryText,
                   "a canary is gone or changed");
         }
         Drain();

@@ -99,7 +99,8 @@ public:
             if (at == stream.size()) {
                 return 0;
             }
-            const qint64 count = std::min<qint64>({size, stream.size() - at, CPiecewiseSocket::NextCut(cuts)});
+            const qint64 count =
+                std::min<qint64>({size, stream.size() - at, CPiecewiseSocket::NextCut(cuts)});
             std::memcpy(data, stream.data() + at, size_t(count));
             at += count;
             return count;

@@ -29,7 +29,8 @@ bool WriteWhole(int fd, const QByteArray& bytes)
 {
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        const ssize_t n =
+            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -50,17 +51,17 @@ void CSelfUpdate::RunPackaging()
     const QString programPath = GetProgramPath();
     QFile program(programPath);
     if (!program.open(QIODevice::ReadOnly)) {
-        UserInteraction().ShowMessage(u"The program file %1 could not be read, so no update package was made."_s
-                                          .arg(programPath),
-                                      CUserInteraction::Icon::Exclamation);
+        UserInteraction().ShowMessage(
+            u"The program file %1 could not be read, so no update package was made."_s.arg(programPath),
+            CUserInteraction::Icon::Exclamation);
         return;
     }
     const QByteArray original = program.readAll();
     uLongf packedLength = compressBound(static_cast<uLong>(original.size()));
     QByteArray packed(static_cast<qsizetype>(packedLength), Qt::Uninitialized);
-    const int result = compress(reinterpret_cast<Bytef*>(packed.data()), &packedLength,
-                                reinterpret_cast<const Bytef*>(original.constData()),
-                                static_cast<uLong>(original.size()));
+    const int result =
+        compress(reinterpret_cast<Bytef*>(packed.data()), &packedLength,
+                 reinterpret_cast<const Bytef*>(original.constData()), static_cast<uLong>(original.size()));
     if (result != Z_OK) {
         packedLength = 0;
     }
@@ -73,17 +74,18 @@ void CSelfUpdate::RunPackaging()
     if (!written) {
         UserInteraction().ShowMessage(u"Compression failed"_s, CUserInteraction::Icon::Exclamation);
     }
-    UserInteraction().ShowMessage(FormatText(u"%s\n%i original\n%i compressed"_s,
-                                             {packagePath, QString::number(original.size()),
-                                              QString::number(packed.size())}),
-                                  CUserInteraction::Icon::Information);
+    UserInteraction().ShowMessage(
+        FormatText(u"%s\n%i original\n%i compressed"_s,
+                   {packagePath, QString::number(original.size()), QString::number(packed.size())}),
+        CUserInteraction::Icon::Information);
 }
 
 void CSelfUpdate::OfferUpdate(const QString& text, const QString& packageUrl, bool required)
 {
     bool started = false;
     if (Settings().Read(settings::AutoUpdate) != 0 || required) {
-        if (UserInteraction().AskYesNo(text, CUserInteraction::Icon::Question, CUserInteraction::Answer::Yes)) {
+        if (UserInteraction().AskYesNo(text, CUserInteraction::Icon::Question,
+                                       CUserInteraction::Answer::Yes)) {
             started = DownloadAndRunUpdate(packageUrl);
         }
     }
@@ -135,7 +137,8 @@ bool CSelfUpdate::Unpack(const QByteArray& package, QByteArray& program)
     uLongf length = static_cast<uLongf>(package.size()) * 10;
     program.resize(static_cast<qsizetype>(length));
     if (uncompress(reinterpret_cast<Bytef*>(program.data()), &length,
-                   reinterpret_cast<const Bytef*>(package.constData()), static_cast<uLong>(package.size())) != Z_OK) {
+                   reinterpret_cast<const Bytef*>(package.constData()),
+                   static_cast<uLong>(package.size())) != Z_OK) {
         program.clear();
         return false;
     }

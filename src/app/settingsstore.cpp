@@ -86,7 +86,8 @@ int CSettingsStore::ReadInt(const QString& section, const QString& value, int fa
     return ok ? number : fallback;
 }
 
-QString CSettingsStore::ReadString(const QString& section, const QString& value, const QString& fallback) const
+QString CSettingsStore::ReadString(const QString& section, const QString& value,
+                                   const QString& fallback) const
 {
     const QVariant stored = m_settings->value(Key(section, value));
     return stored.isValid() ? stored.toString() : fallback;

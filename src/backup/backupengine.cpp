@@ -24,14 +24,17 @@ constexpr const char16_t* kReportNotCreated =
     u"The backup report %s could not be created.\nYour photos will still be copied, but without a report.";
 constexpr const char16_t* kReportIncomplete = u"The backup report %s could not be written completely.";
 
-QString Number(qint64 value) {
+QString Number(qint64 value)
+{
     return QString::number(value);
 }
 
 } // namespace
 
 CBackupEngine::CBackupEngine(CCommunity& session, CBackupObserver& observer, QObject* parent)
-    : QObject(parent), m_session(session), m_observer(observer) {}
+    : QObject(parent), m_session(session), m_observer(observer)
+{
+}
 
 CBackupEngine::~CBackupEngine() = default;
 
@@ -40,7 +43,8 @@ QString CBackupEngine::IdleHeadline()
     return FormatText(LoadString(ids::BackupHeadline), {QString(), QString()});
 }
 
-QString CBackupEngine::FolderToOffer() const {
+QString CBackupEngine::FolderToOffer() const
+{
     const QString user = m_session.UserName();
     const QString folder =
         Settings().ReadString(settings::BackupOfferSection(user),
@@ -50,7 +54,8 @@ QString CBackupEngine::FolderToOffer() const {
     return folder;
 }
 
-bool CBackupEngine::Start(const QString& chosenFolder, bool chooserCancelled) {
+bool CBackupEngine::Start(const QString& chosenFolder, bool chooserCancelled)
+{
     const QString user = m_session.UserName();
     const QString chosen = chosenFolder.isEmpty() ? QString() : WithTrailingSlash(chosenFolder);
     Settings().WriteString(settings::BackupChoiceSection(user),
@@ -69,7 +74,8 @@ bool CBackupEngine::Start(const QString& chosenFolder, bool chooserCancelled) {
     return true;
 }
 
-void CBackupEngine::Run(const QString& folder) {
+void CBackupEngine::Run(const QString& folder)
+{
     m_skipped.clear();
     m_unlistedAlbums.clear();
     m_reportWritten = false;
@@ -103,7 +109,8 @@ void CBackupEngine::Run(const QString& folder) {
     }
 }
 
-void CBackupEngine::BackUpAllAlbums(const QString& folder) {
+void CBackupEngine::BackUpAllAlbums(const QString& folder)
+{
     // The member's list stays in album ID order afterwards; the backup works on a copy, so nothing
     // that refills the list meanwhile can pull an album from under it.
     m_session.GetAlbumList(m_session.UserName());
@@ -124,7 +131,8 @@ void CBackupEngine::BackUpAllAlbums(const QString& folder) {
     }
 }
 
-void CBackupEngine::BackUpAlbum(const CAlbum& album, const QString& folder) {
+void CBackupEngine::BackUpAlbum(const CAlbum& album, const QString& folder)
+{
     const QString albumFolder = AlbumBackupFolder(folder, album.albumId);
     // A folder that exists already is used as it is.
     QDir().mkdir(albumFolder);
@@ -154,7 +162,8 @@ void CBackupEngine::BackUpAlbum(const CAlbum& album, const QString& folder) {
     }
 }
 
-bool CBackupEngine::FetchPhotoFile(const CPhoto& photo, const QString& path) {
+bool CBackupEngine::FetchPhotoFile(const CPhoto& photo, const QString& path)
+{
     if (BackupPathTaken(path)) {
         return true;
     }
@@ -178,7 +187,8 @@ bool CBackupEngine::FetchPhotoFile(const CPhoto& photo, const QString& path) {
     return false;
 }
 
-bool CBackupEngine::Transfer(const QString& url, const QString& label, QByteArray& body) {
+bool CBackupEngine::Transfer(const QString& url, const QString& label, QByteArray& body)
+{
     // Without a url there is nothing to ask for; a connection must not fall back on another address.
     if (url.isEmpty()) {
         return false;
@@ -213,7 +223,8 @@ bool CBackupEngine::Transfer(const QString& url, const QString& label, QByteArra
     return picture;
 }
 
-void CBackupEngine::ShowTransfer(const CHttpConnection& connection) {
+void CBackupEngine::ShowTransfer(const CHttpConnection& connection)
+{
     int percent = 0;
     if (connection.ContentLength() > 0) {
         percent =
@@ -223,24 +234,28 @@ void CBackupEngine::ShowTransfer(const CHttpConnection& connection) {
     m_observer.OnTransferLine(connection.StatusText());
 }
 
-void CBackupEngine::OnHttpProgress(CHttpConnection* connection) {
+void CBackupEngine::OnHttpProgress(CHttpConnection* connection)
+{
     if (!m_connection || connection != m_connection.get() || connection->Cancelled()) {
         return;
     }
     ShowTransfer(*connection);
 }
 
-void CBackupEngine::AbortTransfer() {
+void CBackupEngine::AbortTransfer()
+{
     if (m_connection && m_connection->Running()) {
         m_connection->Abort();
     }
 }
 
-void CBackupEngine::Stop() {
+void CBackupEngine::Stop()
+{
     m_stop = true;
     AbortTransfer();
 }
 
-bool CBackupEngine::TransferRunning() const {
+bool CBackupEngine::TransferRunning() const
+{
     return m_connection && m_connection->Running();
 }

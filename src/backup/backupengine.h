@@ -23,9 +23,9 @@ class CCommunity;
 // Whoever shows the backup (the backup dialog, albrevo-cli) gives the engine an observer and drives
 // it: the dialog shows IdleHeadline, calls FolderToOffer, runs the folder chooser from there and hands
 // its result to Start; its Cancel button calls AbortTransfer, and its cancel command (closing it)
-// calls Stop. albrevo-cli calls Run with a folder of its own. Each photo is fetched by an event-driven connection, and the
-// engine runs its own event loop until that transfer ends, so windows keep painting and the Cancel
-// button can be pressed. Questions and messages go through the user-interaction seam.
+// calls Stop. albrevo-cli calls Run with a folder of its own. Each photo is fetched by an event-driven
+// connection, and the engine runs its own event loop until that transfer ends, so windows keep painting and
+// the Cancel button can be pressed. Questions and messages go through the user-interaction seam.
 class CBackupEngine : public QObject, public CHttpNotifyReceiver {
     Q_OBJECT
 public:

@@ -14,23 +14,28 @@
 
 using namespace Qt::StringLiterals;
 
-QString ProposedBackupFolder(const QString& userName) {
+QString ProposedBackupFolder(const QString& userName)
+{
     return GetDesktopFolder() + u"My Velmora Photos ("_s + userName + u")/"_s;
 }
 
-QString WithTrailingSlash(const QString& folder) {
+QString WithTrailingSlash(const QString& folder)
+{
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-QString AlbumBackupFolder(const QString& folder, int albumId) {
+QString AlbumBackupFolder(const QString& folder, int albumId)
+{
     return FormatText(u"%s%i/"_s, {folder, QString::number(albumId)});
 }
 
-QString PhotoBackupPath(const QString& albumFolder, int photoId) {
+QString PhotoBackupPath(const QString& albumFolder, int photoId)
+{
     return FormatText(u"%s%i.jpg"_s, {albumFolder, QString::number(photoId)});
 }
 
-bool BackupPathTaken(const QString& path) {
+bool BackupPathTaken(const QString& path)
+{
     const QFileInfo info(path);
     if (info.isSymLink()) {
         return true;
@@ -42,7 +47,8 @@ bool BackupPathTaken(const QString& path) {
 
 namespace {
 
-bool WriteAll(int fd, const QByteArray& bytes) {
+bool WriteAll(int fd, const QByteArray& bytes)
+{
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -59,7 +65,8 @@ bool WriteAll(int fd, const QByteArray& bytes) {
 
 } // namespace
 
-bool WritePhotoFile(const QString& path, const QByteArray& bytes) {
+bool WritePhotoFile(const QString& path, const QByteArray& bytes)
+{
     const QByteArray target = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     // Where the file system allows, the file has no name at all until it is complete, so that nothing
@@ -100,7 +107,8 @@ bool WritePhotoFile(const QString& path, const QByteArray& bytes) {
     return ok;
 }
 
-bool IsPictureAnswer(const CHttpConnection& connection) {
+bool IsPictureAnswer(const CHttpConnection& connection)
+{
     if (!connection.Done() || !connection.Success() || connection.ResponseBody().isEmpty()) {
         return false;
     }

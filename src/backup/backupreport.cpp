@@ -6,13 +6,15 @@
 
 using namespace Qt::StringLiterals;
 
-bool CBackupReport::Open(const QString& path) {
+bool CBackupReport::Open(const QString& path)
+{
     m_file.setFileName(path);
     m_failed = !m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     return !m_failed;
 }
 
-void CBackupReport::Write(const QString& text) {
+void CBackupReport::Write(const QString& text)
+{
     if (!m_file.isOpen()) {
         return;
     }
@@ -24,13 +26,15 @@ void CBackupReport::Write(const QString& text) {
     }
 }
 
-void CBackupReport::WriteHead(const QDate& today) {
+void CBackupReport::WriteHead(const QDate& today)
+{
     Write(u"<html><body><center><strong><big><font face=verdana size=2>Backup of your Velmora Photos</big>"
           u"</strong><br>\n"_s +
           ReportDateText(today) + u"<br><br>\n"_s);
 }
 
-void CBackupReport::WriteFreeMemberNotice(const QString& webSite) {
+void CBackupReport::WriteFreeMemberNotice(const QString& webSite)
+{
     Write(
         u"<strong><font color=\"cc0000\">As a Velmora Free Member, you can only back up one album.</strong>\n"
         u"<br>\n"
@@ -41,11 +45,13 @@ void CBackupReport::WriteFreeMemberNotice(const QString& webSite) {
         u"/r/Premium/kvclient\">Find out more about Velmora Unlimited!</a></font></font><br><br>\n"_s);
 }
 
-void CBackupReport::BeginAlbum() {
+void CBackupReport::BeginAlbum()
+{
     Write(u"<table width=620 cellspacing=1 cellpadding=2 border=0 bgcolor=\"#336699\">\n"_s);
 }
 
-void CBackupReport::WriteAlbumRows(const CAlbum& album, const QString& albumFolder) {
+void CBackupReport::WriteAlbumRows(const CAlbum& album, const QString& albumFolder)
+{
     Write(
         FormatText(u"<tr><td colspan=3><font color=white face=verdana size=2><strong>%s</strong><br>%s</font>"
                    u"</td><td colspan=10><font face=verdana color=white size=1>%s</font></td></tr>\n"_s,
@@ -56,7 +62,8 @@ void CBackupReport::WriteAlbumRows(const CAlbum& album, const QString& albumFold
           u"<font face=verdana size=2>Path</font></td></tr>"_s);
 }
 
-void CBackupReport::WritePhotoRow(const CPhoto& photo, const QString& path) {
+void CBackupReport::WritePhotoRow(const CPhoto& photo, const QString& path)
+{
     Write(FormatText(u"<tr><td bgcolor=white><font face=verdana size=1>%s</font></td><td bgcolor=white>"
                      u"<font face=verdana size=1>%s</font></td><td bgcolor=white><font face=verdana size=1>%i"
                      u"</font></td><td bgcolor=white><font face=verdana size=1>%s</font</td></tr>\n"_s,
@@ -64,11 +71,13 @@ void CBackupReport::WritePhotoRow(const CPhoto& photo, const QString& path) {
                       HtmlEscape(path)}));
 }
 
-void CBackupReport::EndAlbum() {
+void CBackupReport::EndAlbum()
+{
     Write(u"</table><br><br>\n"_s);
 }
 
-bool CBackupReport::Close() {
+bool CBackupReport::Close()
+{
     if (!m_file.isOpen()) {
         return false;
     }
@@ -83,7 +92,8 @@ bool CBackupReport::Close() {
     return !m_failed;
 }
 
-QString HtmlEscape(const QString& text) {
+QString HtmlEscape(const QString& text)
+{
     QString escaped;
     escaped.reserve(text.size() + text.size() / 8);
     for (const char32_t c : text.toUcs4()) {
@@ -96,6 +106,7 @@ QString HtmlEscape(const QString& text) {
     return escaped;
 }
 
-QString ReportDateText(const QDate& date) {
+QString ReportDateText(const QDate& date)
+{
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(date, u"dddd, MMMM dd, yyyy"_s);
 }

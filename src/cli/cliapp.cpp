@@ -16,10 +16,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Options that take a value, and options that stand alone.
-const QSet<QString> kValueOptions = {u"service"_s, u"web"_s,         u"user"_s,     u"password-file"_s,
-                                     u"title"_s,   u"topic"_s,       u"description"_s, u"keywords"_s,
-                                     u"position"_s, u"caption"_s,    u"album"_s};
-const QSet<QString> kFlagOptions = {u"json"_s,    u"help"_s,     u"private"_s, u"public"_s,
+const QSet<QString> kValueOptions = {u"service"_s,  u"web"_s,     u"user"_s,        u"password-file"_s,
+                                     u"title"_s,    u"topic"_s,   u"description"_s, u"keywords"_s,
+                                     u"position"_s, u"caption"_s, u"album"_s};
+const QSet<QString> kFlagOptions = {u"json"_s,      u"help"_s,    u"private"_s, u"public"_s,
                                     u"no-orders"_s, u"no-open"_s, u"yes"_s};
 
 QString DateText(const CLocalDateTime& date)
@@ -267,10 +267,10 @@ int CCliApp::Outcome(bool succeeded) const
 
 void CCliApp::PrintAlbums(const CAlbumList& albums) const
 {
-    CTableOutput table({u"ID"_s, u"POSITION"_s, u"TITLE"_s, u"PHOTO_COUNT"_s, u"PHOTOS_AVAILABLE"_s, u"HITS"_s,
-                        u"DOWNLOADS"_s, u"PRIVATE"_s, u"ALLOW_ORDERS"_s, u"SIZE_K"_s, u"TOPIC_ID"_s,
-                        u"TOPIC_NAME"_s, u"CREATE_DATE"_s, u"EDIT_DATE"_s, u"DESCRIPTION"_s, u"KEYWORDS"_s,
-                        u"OWNER"_s},
+    CTableOutput table({u"ID"_s, u"POSITION"_s, u"TITLE"_s, u"PHOTO_COUNT"_s, u"PHOTOS_AVAILABLE"_s,
+                        u"HITS"_s, u"DOWNLOADS"_s, u"PRIVATE"_s, u"ALLOW_ORDERS"_s, u"SIZE_K"_s,
+                        u"TOPIC_ID"_s, u"TOPIC_NAME"_s, u"CREATE_DATE"_s, u"EDIT_DATE"_s, u"DESCRIPTION"_s,
+                        u"KEYWORDS"_s, u"OWNER"_s},
                        m_json);
     for (const CAlbum& a : albums) {
         table.AddRow({a.albumId, a.position, a.title, a.photoCount, a.photosAvailable, a.views, a.downloads,
@@ -282,8 +282,8 @@ void CCliApp::PrintAlbums(const CAlbumList& albums) const
 
 void CCliApp::PrintPhotos(const CPhotoList& photos) const
 {
-    CTableOutput table({u"ID"_s, u"ALBUM_ID"_s, u"POSITION"_s, u"TITLE"_s, u"CAPTION"_s, u"WIDTH"_s, u"HEIGHT"_s,
-                        u"SIZE_K"_s, u"URL_THUMB"_s, u"URL_PHOTO"_s, u"URL_FULL"_s},
+    CTableOutput table({u"ID"_s, u"ALBUM_ID"_s, u"POSITION"_s, u"TITLE"_s, u"CAPTION"_s, u"WIDTH"_s,
+                        u"HEIGHT"_s, u"SIZE_K"_s, u"URL_THUMB"_s, u"URL_PHOTO"_s, u"URL_FULL"_s},
                        m_json);
     for (const CPhoto& p : photos) {
         table.AddRow({p.photoId, p.albumId, p.position, p.title, p.caption, p.width, p.height, p.sizeK,

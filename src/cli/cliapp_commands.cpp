@@ -10,9 +10,9 @@
 
 using namespace Qt::StringLiterals;
 
-#define ALBREVO_LOG_IN_OR_RETURN()                                                                            \
-    if (const int loginResult = LogIn(); loginResult != kOk) {                                                \
-        return loginResult;                                                                                   \
+#define ALBREVO_LOG_IN_OR_RETURN()                                                                           \
+    if (const int loginResult = LogIn(); loginResult != kOk) {                                               \
+        return loginResult;                                                                                  \
     }
 
 namespace {
@@ -23,7 +23,8 @@ QList<Record> NewRecords(const QList<Record>& before, const QList<Record>& after
 {
     QList<Record> added;
     for (const Record& record : after) {
-        if (std::none_of(before.begin(), before.end(), [&](const Record& old) { return id(old) == id(record); })) {
+        if (std::none_of(before.begin(), before.end(),
+                         [&](const Record& old) { return id(old) == id(record); })) {
             added.append(record);
         }
     }
@@ -36,7 +37,8 @@ int CCliApp::CmdLogin()
 {
     ALBREVO_LOG_IN_OR_RETURN();
     CTableOutput table({u"USER"_s, u"PREMIUM"_s, u"PROMOTIONS"_s}, m_json);
-    table.AddRow({m_community.UserName(), m_community.IsPremium(), m_community.Promotions().join(u"|sep|"_s)});
+    table.AddRow(
+        {m_community.UserName(), m_community.IsPremium(), m_community.Promotions().join(u"|sep|"_s)});
     table.Print();
     return kOk;
 }
@@ -216,7 +218,8 @@ int CCliApp::CmdUpdatePhoto()
     QString error;
     int photoId = 0;
     int albumId = 0;
-    if (!NumberArgument(0, u"PHOTO_ID"_s, photoId, error) || !NumberArgument(1, u"ALBUM_ID"_s, albumId, error)) {
+    if (!NumberArgument(0, u"PHOTO_ID"_s, photoId, error) ||
+        !NumberArgument(1, u"ALBUM_ID"_s, albumId, error)) {
         return Usage(error);
     }
     ALBREVO_LOG_IN_OR_RETURN();
@@ -246,8 +249,8 @@ int CCliApp::CmdMovePhoto()
     int photoId = 0;
     int from = 0;
     int to = 0;
-    if (!NumberArgument(0, u"PHOTO_ID"_s, photoId, error) || !NumberArgument(1, u"FROM_ALBUM"_s, from, error) ||
-        !NumberArgument(2, u"TO_ALBUM"_s, to, error)) {
+    if (!NumberArgument(0, u"PHOTO_ID"_s, photoId, error) ||
+        !NumberArgument(1, u"FROM_ALBUM"_s, from, error) || !NumberArgument(2, u"TO_ALBUM"_s, to, error)) {
         return Usage(error);
     }
     ALBREVO_LOG_IN_OR_RETURN();
@@ -268,7 +271,8 @@ int CCliApp::CmdDeletePhoto()
     QString error;
     int photoId = 0;
     int albumId = 0;
-    if (!NumberArgument(0, u"PHOTO_ID"_s, photoId, error) || !NumberArgument(1, u"ALBUM_ID"_s, albumId, error)) {
+    if (!NumberArgument(0, u"PHOTO_ID"_s, photoId, error) ||
+        !NumberArgument(1, u"ALBUM_ID"_s, albumId, error)) {
         return Usage(error);
     }
     ALBREVO_LOG_IN_OR_RETURN();

@@ -22,25 +22,29 @@ namespace {
 class CTerminalBackupProgress : public CBackupObserver {
 public:
     explicit CTerminalBackupProgress(bool shown) : m_shown(shown) {}
-    ~CTerminalBackupProgress() override {
+    ~CTerminalBackupProgress() override
+    {
         if (m_drawn) {
             std::fputc('\n', stderr);
         }
     }
 
-    void OnHeadline(const QString& text) override {
+    void OnHeadline(const QString& text) override
+    {
         // The headline's first line never changes; its second names the album.
         m_album = text.section(u'\n', -1).simplified();
         Draw();
     }
-    void OnPhotoLine(const QString& text) override {
+    void OnPhotoLine(const QString& text) override
+    {
         m_photo = text;
         m_percent = -1;
         Draw();
     }
     void OnPhotoBar(int, int) override {}
     void OnTransferLine(const QString&) override {}
-    void OnTransferBar(int percent) override {
+    void OnTransferBar(int percent) override
+    {
         if (percent != m_percent) {
             m_percent = percent;
             Draw();
@@ -50,7 +54,8 @@ public:
     void OnFinished() override {}
 
 private:
-    void Draw() {
+    void Draw()
+    {
         if (!m_shown) {
             return;
         }
@@ -72,7 +77,8 @@ private:
 
 } // namespace
 
-int CCliApp::CmdBackup() {
+int CCliApp::CmdBackup()
+{
     if (m_positional.size() > 1) {
         return Usage(u"backup takes at most one folder"_s);
     }

@@ -59,7 +59,8 @@ CUserInteraction::Answer CCliUserInteraction::ShowMessage(const QString& text, I
     return answer;
 }
 
-void CCliUserInteraction::ShowLinkMessage(const QString& text, const QString& linkText, const QString& linkTarget)
+void CCliUserInteraction::ShowLinkMessage(const QString& text, const QString& linkText,
+                                          const QString& linkTarget)
 {
     m_messageJustShown = false;
     CQuietUserInteraction::ShowLinkMessage(text, linkText, linkTarget);

@@ -34,8 +34,9 @@ int main(int argc, char** argv)
     const QString first = arguments.value(1);
     int result = CCliApp::kOk;
     if (first == u"-compress"_s || first == u"-update"_s) {
-        result = RunProgramModes(CClientApp::CommandLineFromArguments(arguments), selfUpdate) ? CCliApp::kOk
-                                                                                              : CCliApp::kRefused;
+        result = RunProgramModes(CClientApp::CommandLineFromArguments(arguments), selfUpdate)
+                     ? CCliApp::kOk
+                     : CCliApp::kRefused;
     } else if (first == u"--version"_s) {
         std::fputs(ALBREVO_CLI_VERSION "\n", stdout);
     } else {

@@ -32,8 +32,8 @@ void CCommunity::SetCredentials(const QString& userName, const QString& password
 
 QString CCommunity::BuildCommandUrl(const QString& command, const QString& parameters) const
 {
-    QString url = CommandEndpoint() + u"?v="_s + QString::fromUtf16(kProtocolVersion) + u"&u="_s + m_userName +
-                  u"&p="_s + m_passwordHash + u"&a="_s + command + u"&c="_s + ClientBuild();
+    QString url = CommandEndpoint() + u"?v="_s + QString::fromUtf16(kProtocolVersion) + u"&u="_s +
+                  m_userName + u"&p="_s + m_passwordHash + u"&a="_s + command + u"&c="_s + ClientBuild();
     if (!parameters.isEmpty()) {
         url += u'&' + parameters;
     }
@@ -114,17 +114,19 @@ void CCommunity::ReportError(const ResponseMap& map)
     }
 }
 
-bool CCommunity::SendGet(const QString& command, const QString& parameters, const QString& label, int cacheDays,
-                         ResponseMap& map, bool showErrors)
+bool CCommunity::SendGet(const QString& command, const QString& parameters, const QString& label,
+                         int cacheDays, ResponseMap& map, bool showErrors)
 {
     CBlockingHttpConnection connection;
-    connection.Prepare(CHttpConnection::kGet, BuildCommandUrl(command, parameters), label, cacheDays, m_notify, -1);
+    connection.Prepare(CHttpConnection::kGet, BuildCommandUrl(command, parameters), label, cacheDays,
+                       m_notify, -1);
     return Send(connection, map, showErrors);
 }
 
 bool CCommunity::Send(CHttpConnection& connection, ResponseMap& map, bool showErrors, bool showUploadProgress)
 {
-    const bool success = SendRequest(connection, false, showUploadProgress) && ParseResponse(connection, map, false);
+    const bool success =
+        SendRequest(connection, false, showUploadProgress) && ParseResponse(connection, map, false);
     if (!success && showErrors && !connection.Cancelled()) {
         ReportError(map);
     }

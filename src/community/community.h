@@ -104,7 +104,8 @@ public:
 private:
     // Sends a prepared connection and parses its answer into the map; true when the service reported
     // success. A failure is reported when asked, unless the member cancelled the exchange.
-    bool Send(CHttpConnection& connection, ResponseMap& map, bool showErrors, bool showUploadProgress = false);
+    bool Send(CHttpConnection& connection, ResponseMap& map, bool showErrors,
+              bool showUploadProgress = false);
     // The same for one GET command.
     bool SendGet(const QString& command, const QString& parameters, const QString& label, int cacheDays,
                  ResponseMap& map, bool showErrors);

@@ -27,7 +27,8 @@ bool CCommunity::login(bool& loggedIn)
     }
     loggedIn = false;
     CBlockingHttpConnection connection;
-    connection.Prepare(CHttpConnection::kGet, BuildCommandUrl(u"login"_s), u"Verifying user"_s, 0, m_notify, -1);
+    connection.Prepare(CHttpConnection::kGet, BuildCommandUrl(u"login"_s), u"Verifying user"_s, 0, m_notify,
+                       -1);
     if (!SendRequest(connection, false, false)) {
         return false;
     }

@@ -18,7 +18,8 @@ QString Number(int value)
 template <typename Record>
 void SortByPosition(QList<Record>& list)
 {
-    std::sort(list.begin(), list.end(), [](const Record& a, const Record& b) { return a.position < b.position; });
+    std::sort(list.begin(), list.end(),
+              [](const Record& a, const Record& b) { return a.position < b.position; });
 }
 
 } // namespace
@@ -60,7 +61,8 @@ bool CCommunity::updateAlbums(const CAlbumList& albums, bool showErrors)
     }
     CAlbumList& own = OwnAlbums();
     for (const CAlbum& sent : albums) {
-        const auto entry = std::find_if(own.begin(), own.end(), [&](const CAlbum& a) { return a.albumId == sent.albumId; });
+        const auto entry =
+            std::find_if(own.begin(), own.end(), [&](const CAlbum& a) { return a.albumId == sent.albumId; });
         if (entry != own.end()) {
             *entry = sent;
         }
@@ -118,7 +120,8 @@ bool CCommunity::delAlbum(int albumId, bool showErrors)
         return false;
     }
     CAlbumList& own = OwnAlbums();
-    const auto entry = std::find_if(own.begin(), own.end(), [&](const CAlbum& a) { return a.albumId == albumId; });
+    const auto entry =
+        std::find_if(own.begin(), own.end(), [&](const CAlbum& a) { return a.albumId == albumId; });
     if (entry != own.end()) {
         own.erase(entry);
     }
@@ -128,22 +131,24 @@ bool CCommunity::delAlbum(int albumId, bool showErrors)
 bool CCommunity::delPhoto(int photoId, int albumId, bool showErrors)
 {
     ResponseMap map;
-    if (!SendGet(u"delPhoto"_s, u"photoID=%1&albumID=%2"_s.arg(photoId).arg(albumId), u"Deleting Photo"_s, 0, map,
-                 showErrors)) {
+    if (!SendGet(u"delPhoto"_s, u"photoID=%1&albumID=%2"_s.arg(photoId).arg(albumId), u"Deleting Photo"_s, 0,
+                 map, showErrors)) {
         return false;
     }
     int removedSize = 0;
     const auto loaded = m_photoLists.find(albumId);
     if (loaded != m_photoLists.end()) {
         CPhotoList& list = *loaded->second;
-        const auto entry = std::find_if(list.begin(), list.end(), [&](const CPhoto& p) { return p.photoId == photoId; });
+        const auto entry =
+            std::find_if(list.begin(), list.end(), [&](const CPhoto& p) { return p.photoId == photoId; });
         if (entry != list.end()) {
             removedSize = entry->sizeK;
             list.erase(entry);
         }
     }
     CAlbumList& own = OwnAlbums();
-    const auto album = std::find_if(own.begin(), own.end(), [&](const CAlbum& a) { return a.albumId == albumId; });
+    const auto album =
+        std::find_if(own.begin(), own.end(), [&](const CAlbum& a) { return a.albumId == albumId; });
     if (album != own.end()) {
         album->photoCount -= 1;
         album->photosAvailable += 1;
@@ -175,7 +180,8 @@ void CCommunity::newInstall()
     SendRequest(connection, false, false);
 }
 
-void CCommunity::promoInfo(CHttpConnection& connection, int promoId, int secondsTotal, CHttpNotifyReceiver* receiver)
+void CCommunity::promoInfo(CHttpConnection& connection, int promoId, int secondsTotal,
+                           CHttpNotifyReceiver* receiver)
 {
     const QString url =
         BuildCommandUrl(u"promoInfo"_s, u"promoID=%1&secondsTotal=%2"_s.arg(promoId).arg(secondsTotal));

@@ -38,7 +38,8 @@ CPhotoList* CCommunity::GetPhotoList(int albumId, bool showErrors)
 CAlbum CCommunity::FindAlbum(const QString& userName, int albumId)
 {
     const CAlbumList& list = GetAlbumList(userName);
-    const auto found = std::find_if(list.begin(), list.end(), [&](const CAlbum& a) { return a.albumId == albumId; });
+    const auto found =
+        std::find_if(list.begin(), list.end(), [&](const CAlbum& a) { return a.albumId == albumId; });
     return found == list.end() ? CAlbum() : *found;
 }
 
@@ -56,5 +57,6 @@ CPhoto CCommunity::FindPhoto(int photoId, int albumId) const
 void CCommunity::SortOwnAlbumsById()
 {
     CAlbumList& list = OwnAlbums();
-    std::sort(list.begin(), list.end(), [](const CAlbum& a, const CAlbum& b) { return a.albumId < b.albumId; });
+    std::sort(list.begin(), list.end(),
+              [](const CAlbum& a, const CAlbum& b) { return a.albumId < b.albumId; });
 }

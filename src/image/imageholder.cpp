@@ -203,7 +203,8 @@ bool CImageHolder::ReduceColors(int n)
     COctreeQuantizer quantizer;
     std::vector<SECRgbQuad> palette;
     if (!quantizer.Quantize(m_image->Row(0), width, height, size_t(SECRaster::AlignedRowLength(24, width)), n,
-                            target->Row(0), size_t(SECRaster::AlignedRowLength(8, width)), palette, m_progress)) {
+                            target->Row(0), size_t(SECRaster::AlignedRowLength(8, width)), palette,
+                            m_progress)) {
         ThrowSilentAbandon();
     }
     // The palette has n entries; those the picture did not need stay black.
@@ -255,7 +256,8 @@ bool CImageHolder::Normalise()
         bool ok = m_image->ConvertTo24();
         // A palette screen gets the picture in the shared drawing palette, as drawing it there would.
         const QList<quint32>& shared = GetSharedPalette();
-        if (ok && m_image->DisplayBitsPerPixel() > 0 && m_image->DisplayBitsPerPixel() <= 8 && !shared.isEmpty()) {
+        if (ok && m_image->DisplayBitsPerPixel() > 0 && m_image->DisplayBitsPerPixel() <= 8 &&
+            !shared.isEmpty()) {
             auto target = std::make_unique<SECDib>();
             ok = MapToPalette(*m_image, shared, *target);
             if (ok) {

@@ -68,8 +68,8 @@ public:
 
     // Draws the source rectangle (right and bottom exclusive, cut to the picture) stretched into the
     // destination rectangle. Palette pictures are drawn without smoothing, others smoothly scaled.
-    void Draw(QPainter& painter, int srcLeft, int srcTop, int srcRight, int srcBottom, int dstLeft, int dstTop,
-              int dstRight, int dstBottom) const;
+    void Draw(QPainter& painter, int srcLeft, int srcTop, int srcRight, int srcBottom, int dstLeft,
+              int dstTop, int dstRight, int dstBottom) const;
     void DrawAt(QPainter& painter, int x, int y) const;
 
     // Replaces the picture by one built from a drawing surface (see SECRaster::FromDeviceBitmap).

@@ -109,7 +109,8 @@ bool MapToPalette(const SECRaster& source, const QList<QRgb>& palette, SECRaster
     const int count = int(std::min<qsizetype>(palette.size(), 256));
     std::array<SECRgbQuad, 256> table{};
     for (int i = 0; i < count; ++i) {
-        table[size_t(i)] = {uint8_t(qBlue(palette[i])), uint8_t(qGreen(palette[i])), uint8_t(qRed(palette[i])), 0};
+        table[size_t(i)] = {uint8_t(qBlue(palette[i])), uint8_t(qGreen(palette[i])),
+                            uint8_t(qRed(palette[i])), 0};
     }
     target.SetColorTable(table.data(), count);
     const CNearestColor nearest(palette);

@@ -46,8 +46,8 @@ int Channel(int cell, int offset)
 } // namespace
 
 struct COctreeQuantizer::Node {
-    uint64_t ownCount = 0;     // pixels that map to this node itself
-    uint64_t subtreeCount = 0; // pixels of this node and everything below it
+    uint64_t ownCount = 0;          // pixels that map to this node itself
+    uint64_t subtreeCount = 0;      // pixels of this node and everything below it
     std::array<uint64_t, 3> sums{}; // blue, green, red sums of its own pixels
     uint8_t childMask = 0;
     int paletteIndex = -1;
@@ -223,7 +223,8 @@ void COctreeQuantizer::NumberPalette(std::vector<SECRgbQuad>& palette)
         if (node.ownCount != 0) {
             node.paletteIndex = int(palette.size());
             const uint64_t count = node.ownCount;
-            palette.push_back({uint8_t((node.sums[0] + count / 2) / count), uint8_t((node.sums[1] + count / 2) / count),
+            palette.push_back({uint8_t((node.sums[0] + count / 2) / count),
+                               uint8_t((node.sums[1] + count / 2) / count),
                                uint8_t((node.sums[2] + count / 2) / count), 0});
         }
         stack.pop_back();
@@ -231,7 +232,8 @@ void COctreeQuantizer::NumberPalette(std::vector<SECRgbQuad>& palette)
 }
 
 void COctreeQuantizer::Map(const uint8_t* pixels, int width, int height, size_t stride, uint8_t* indexes,
-                           size_t indexStride, const std::vector<SECRgbQuad>& palette, const SECProgress& progress)
+                           size_t indexStride, const std::vector<SECRgbQuad>& palette,
+                           const SECProgress& progress)
 {
     // The nearest palette entry of each 15-bit cell is looked up once, for the cell's centre.
     std::vector<uint16_t> cache(size_t(kCells), kEmptyCacheCell);

@@ -21,8 +21,9 @@ public:
     // maxColors (1 to 256) palette entries and writes one index per pixel (rows `indexStride` bytes
     // apart). Progress goes from 0 to 25 while counting and from 25 to 100 while mapping; a negative
     // answer throws CSilentAbandon. False when the memory cannot be had or maxColors is out of range.
-    bool Quantize(const uint8_t* pixels, int width, int height, size_t stride, int maxColors, uint8_t* indexes,
-                  size_t indexStride, std::vector<SECRgbQuad>& palette, const SECProgress& progress = {});
+    bool Quantize(const uint8_t* pixels, int width, int height, size_t stride, int maxColors,
+                  uint8_t* indexes, size_t indexStride, std::vector<SECRgbQuad>& palette,
+                  const SECProgress& progress = {});
 
     // The 15-bit cell of a colour: the top five bits of blue, green and red interleaved, blue highest,
     // so that each group of three bits from the top picks a child in the tree.
@@ -34,8 +35,8 @@ private:
     void Build();
     void Reduce(int maxColors);
     void NumberPalette(std::vector<SECRgbQuad>& palette);
-    void Map(const uint8_t* pixels, int width, int height, size_t stride, uint8_t* indexes, size_t indexStride,
-             const std::vector<SECRgbQuad>& palette, const SECProgress& progress);
+    void Map(const uint8_t* pixels, int width, int height, size_t stride, uint8_t* indexes,
+             size_t indexStride, const std::vector<SECRgbQuad>& palette, const SECProgress& progress);
 
     std::vector<Node> m_nodes;
     std::vector<int> m_heap;

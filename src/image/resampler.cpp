@@ -42,7 +42,8 @@ bool ResampleTrueColor(const SECRaster& source, SECRaster& target, int width, in
         const uint8_t* row1 = source.Row(std::min(y + 1, sourceHeight - 1));
         for (size_t channel = 0; channel < 3; ++channel) {
             const int64_t top = int64_t(row0[x0 + channel]) * (256 - fx) + int64_t(row0[x1 + channel]) * fx;
-            const int64_t bottom = int64_t(row1[x0 + channel]) * (256 - fx) + int64_t(row1[x1 + channel]) * fx;
+            const int64_t bottom =
+                int64_t(row1[x0 + channel]) * (256 - fx) + int64_t(row1[x1 + channel]) * fx;
             sums[channel] += (top * (256 - fy) + bottom * fy) >> 16;
         }
     };
@@ -85,7 +86,8 @@ bool ResampleTrueColor(const SECRaster& source, SECRaster& target, int width, in
     return true;
 }
 
-bool ResampleNearest(const SECRaster& source, SECRaster& target, int width, int height, const SECProgress& progress)
+bool ResampleNearest(const SECRaster& source, SECRaster& target, int width, int height,
+                     const SECProgress& progress)
 {
     const int bits = source.BitsPerPixel();
     if ((bits != 1 && bits != 4) || source.IsCompressed() || !target.Create(width, height, bits)) {

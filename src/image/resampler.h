@@ -15,4 +15,5 @@ bool ResampleTrueColor(const SECRaster& source, SECRaster& target, int width, in
                        const SECProgress& progress);
 
 // Pictures of fewer than 8 bits: nearest neighbour, keeping depth and colour table.
-bool ResampleNearest(const SECRaster& source, SECRaster& target, int width, int height, const SECProgress& progress);
+bool ResampleNearest(const SECRaster& source, SECRaster& target, int width, int height,
+                     const SECProgress& progress);

@@ -263,6 +263,6 @@ bool SECDib::WriteBody(QIODevice& file)
         head.append(char(entry.red));
         head.append('\0');
     }
-    return file.write(head) == head.size() &&
-           file.write(reinterpret_cast<const char*>(m_pixels.Data()), qint64(pixelBytes)) == qint64(pixelBytes);
+    return file.write(head) == head.size() && file.write(reinterpret_cast<const char*>(m_pixels.Data()),
+                                                         qint64(pixelBytes)) == qint64(pixelBytes);
 }

@@ -149,7 +149,8 @@ void TermDestination(j_compress_ptr codec)
 {
     auto* destination = reinterpret_cast<Destination*>(codec->dest);
     const qint64 count = qint64(kBufferSize - destination->pub.free_in_buffer);
-    if (count > 0 && destination->file->write(reinterpret_cast<const char*>(destination->buffer), count) != count) {
+    if (count > 0 &&
+        destination->file->write(reinterpret_cast<const char*>(destination->buffer), count) != count) {
         ERREXIT(codec, JERR_FILE_WRITE);
     }
     auto* fileDevice = qobject_cast<QFileDevice*>(destination->file);
@@ -160,8 +161,8 @@ void TermDestination(j_compress_ptr codec)
 
 void AttachDestination(j_compress_ptr codec, QIODevice& file)
 {
-    auto* destination = static_cast<Destination*>(
-        (*codec->mem->alloc_small)(reinterpret_cast<j_common_ptr>(codec), JPOOL_PERMANENT, sizeof(Destination)));
+    auto* destination = static_cast<Destination*>((*codec->mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(codec), JPOOL_PERMANENT, sizeof(Destination)));
     destination->file = &file;
     destination->buffer = nullptr;
     destination->pub.init_destination = InitDestination;

@@ -270,7 +270,8 @@ bool SECRaster::FromDeviceBitmap(const QImage& bitmap, const QList<QRgb>* palett
         std::array<SECRgbQuad, 256> table{};
         const int count = int(std::min<qsizetype>(colours.size(), 256));
         for (int i = 0; i < count; ++i) {
-            table[size_t(i)] = {uint8_t(qBlue(colours[i])), uint8_t(qGreen(colours[i])), uint8_t(qRed(colours[i])), 0};
+            table[size_t(i)] = {uint8_t(qBlue(colours[i])), uint8_t(qGreen(colours[i])),
+                                uint8_t(qRed(colours[i])), 0};
         }
         result.SetColorTable(table.data(), palette ? count : 256);
     } else {

@@ -21,7 +21,8 @@ uint8_t MaskedChannel(uint32_t value, uint32_t mask)
 
 SECRgbQuad MaskedColor(uint32_t value, const std::array<uint32_t, 3>& masks)
 {
-    return {MaskedChannel(value, masks[2]), MaskedChannel(value, masks[1]), MaskedChannel(value, masks[0]), 0};
+    return {MaskedChannel(value, masks[2]), MaskedChannel(value, masks[1]), MaskedChannel(value, masks[0]),
+            0};
 }
 
 uint32_t ReadPixelValue(const uint8_t* row, int x, int bits)
@@ -136,8 +137,8 @@ bool SECRaster::ConvertTo24()
         return false;
     }
     if (compressed) {
-        DecodeRunLength(m_pixels.Data(), m_pixels.Size(), m_header.compression == kBiRle4, m_colorTable, m_width,
-                        m_height, out.Data(), outRowLength);
+        DecodeRunLength(m_pixels.Data(), m_pixels.Size(), m_header.compression == kBiRle4, m_colorTable,
+                        m_width, m_height, out.Data(), outRowLength);
     } else {
         for (int y = 0; y < m_height; ++y) {
             const uint8_t* row = Row(y);
@@ -157,7 +158,8 @@ bool SECRaster::ConvertTo24()
             case 16:
             case 32:
                 for (int x = 0; x < m_width; ++x) {
-                    PutColor(target + size_t(x) * 3, MaskedColor(ReadPixelValue(row, x, m_bitsPerPixel), m_masks));
+                    PutColor(target + size_t(x) * 3,
+                             MaskedColor(ReadPixelValue(row, x, m_bitsPerPixel), m_masks));
                 }
                 break;
             default:

@@ -21,7 +21,8 @@ int SECRaster::PackedRowLength(int bits, int width)
 
 int SECRaster::RowLength() const
 {
-    return m_rowsAligned ? AlignedRowLength(m_bitsPerPixel, m_width) : PackedRowLength(m_bitsPerPixel, m_width);
+    return m_rowsAligned ? AlignedRowLength(m_bitsPerPixel, m_width)
+                         : PackedRowLength(m_bitsPerPixel, m_width);
 }
 
 uint8_t* SECRaster::Row(int y)

@@ -47,7 +47,8 @@ void RotateBytes(const uint8_t* source, size_t sourceRowLength, int width, int h
                 uint8_t* to = target + size_t(row) * targetRowLength + size_t(x0) * Bytes;
                 for (int x = x0; x < x1; ++x, to += Bytes) {
                     const int sourceRow = clockwise ? x : height - 1 - x;
-                    MovePixel<Bytes>(to, columnStart + size_t(sourceRow) * sourceRowLength, wideRead && x < height - 1);
+                    MovePixel<Bytes>(to, columnStart + size_t(sourceRow) * sourceRowLength,
+                                     wideRead && x < height - 1);
                 }
             }
         }
@@ -112,7 +113,8 @@ bool SECRaster::Rotate(bool clockwise)
             for (int x = 0; x < width; ++x) {
                 const int newX = clockwise ? r : height - 1 - r;
                 const int newRow = clockwise ? width - 1 - x : x;
-                SetPackedIndex(target + size_t(newRow) * targetRowLength, newX, bits, GetPackedIndex(row, x, bits));
+                SetPackedIndex(target + size_t(newRow) * targetRowLength, newX, bits,
+                               GetPackedIndex(row, x, bits));
             }
         }
         break;

@@ -236,7 +236,8 @@ bool CHttpConnection::TakeChunk(QByteArrayView chunk)
             // The declared length is known once: room for the whole body at once spares the copies
             // and the second set of fresh pages that growing step by step costs. A declared length
             // past the cap is not trusted with memory; such a body grows as it arrives.
-            m_body.reserve(static_cast<qsizetype>(std::min<qint64>(m_reader.ContentLength(), kMaxReservedBody)));
+            m_body.reserve(
+                static_cast<qsizetype>(std::min<qint64>(m_reader.ContentLength(), kMaxReservedBody)));
         }
         m_contentLength = m_reader.ContentLength();
     }

@@ -43,10 +43,7 @@ struct CStartupLog : CStartupModes, CMainWindowHost {
 
 class ClientAppTest : public AlbrevoTest {
 protected:
-    ClientAppTest()
-    {
-        platform().programPath = MakeFolder(u"install"_s) + u"/albrevo"_s;
-    }
+    ClientAppTest() { platform().programPath = MakeFolder(u"install"_s) + u"/albrevo"_s; }
 };
 
 } // namespace
@@ -156,9 +153,9 @@ TEST_F(ClientAppTest, ProgramsWithOtherSettingsDoNotMeet)
 TEST_F(ClientAppTest, AStaleSocketFromACrashedProgramIsTakenOver)
 {
     // A socket file without a listener behind it, as a killed program leaves it.
-    const QString path = CSingleInstance(GetTempFolder(), QString::fromUtf16(CClientApp::kWindowTitle),
-                                         Settings().FilePath())
-                             .SocketPath();
+    const QString path =
+        CSingleInstance(GetTempFolder(), QString::fromUtf16(CClientApp::kWindowTitle), Settings().FilePath())
+            .SocketPath();
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;

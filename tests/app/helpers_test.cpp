@@ -43,10 +43,14 @@ TEST(SplitString, FollowsTheDelimiterRules)
 TEST(FormatWithThousands, GroupsByThree)
 {
     const std::pair<int, const char16_t*> cases[] = {
-        {0, u"0"},           {7, u"7"},
-        {999, u"999"},       {1000, u"1,000"},
-        {1234567, u"1,234,567"}, {2147483647, u"2,147,483,647"},
-        {-1234, u"(1,234)"}, {-2147483647 - 1, u"(2,147,483,648)"},
+        {0, u"0"},
+        {7, u"7"},
+        {999, u"999"},
+        {1000, u"1,000"},
+        {1234567, u"1,234,567"},
+        {2147483647, u"2,147,483,647"},
+        {-1234, u"(1,234)"},
+        {-2147483647 - 1, u"(2,147,483,648)"},
     };
     for (const auto& [number, text] : cases) {
         EXPECT_EQ(FormatWithThousands(number), QString::fromUtf16(text)) << number;
@@ -56,12 +60,9 @@ TEST(FormatWithThousands, GroupsByThree)
 TEST(GetFileTitle, CutsFolderAndLastEnding)
 {
     const std::pair<const char16_t*, const char16_t*> cases[] = {
-        {u"/home/m/Photos/beach.jpg", u"beach"},
-        {u"/home/m/archive.tar.gz", u"archive.tar"},
-        {u"/home/m/README", u"README"},
-        {u"relative.bmp", u"relative"},
-        {u"/home/m.d/noending", u"noending"},
-        {u"/home/m/", u""},
+        {u"/home/m/Photos/beach.jpg", u"beach"}, {u"/home/m/archive.tar.gz", u"archive.tar"},
+        {u"/home/m/README", u"README"},          {u"relative.bmp", u"relative"},
+        {u"/home/m.d/noending", u"noending"},    {u"/home/m/", u""},
     };
     for (const auto& [path, title] : cases) {
         EXPECT_EQ(GetFileTitle(QString::fromUtf16(path)), QString::fromUtf16(title));
@@ -71,9 +72,16 @@ TEST(GetFileTitle, CutsFolderAndLastEnding)
 TEST(ParseDecimal, ReadsLikeTheProtocol)
 {
     const std::pair<const char16_t*, int> cases[] = {
-        {u"42", 42},   {u"  -7x", -7},       {u"+3", 3},       {u"", 0},
-        {u"abc", 0},   {u"12abc", 12},       {u"- 5", 0},      {u"99999999999", 2147483647},
-        {u"-99999999999", -2147483647 - 1},  {u"1\r", 1},
+        {u"42", 42},
+        {u"  -7x", -7},
+        {u"+3", 3},
+        {u"", 0},
+        {u"abc", 0},
+        {u"12abc", 12},
+        {u"- 5", 0},
+        {u"99999999999", 2147483647},
+        {u"-99999999999", -2147483647 - 1},
+        {u"1\r", 1},
     };
     for (const auto& [text, number] : cases) {
         EXPECT_EQ(ParseDecimal(QString::fromUtf16(text)), number) << QString::fromUtf16(text).toStdString();

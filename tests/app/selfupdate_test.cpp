@@ -26,8 +26,8 @@ QByteArray Pack(const QByteArray& bytes)
 {
     uLongf length = compressBound(static_cast<uLong>(bytes.size()));
     QByteArray packed(static_cast<qsizetype>(length), Qt::Uninitialized);
-    compress(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(bytes.constData()),
-             static_cast<uLong>(bytes.size()));
+    compress(reinterpret_cast<Bytef*>(packed.data()), &length,
+             reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uLong>(bytes.size()));
     packed.truncate(static_cast<qsizetype>(length));
     return packed;
 }
@@ -63,7 +63,8 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 // Bytes that compress about as well as a real program file.
 QByteArray ProgramBytes()
 {
-    QByteArray bytes("\x7f" "ELF");
+    QByteArray bytes("\x7f"
+                     "ELF");
     quint32 state = 12345;
     for (int i = 0; i < 60000; ++i) {
         state = state * 1103515245u + 12345u;
@@ -145,7 +146,7 @@ TEST_F(SelfUpdateTest, TheOfferFollowsAutoUpdateAndRequired)
         int failureMessages;
     };
     const Case cases[] = {
-        {1, false, true, Answer::Yes, true, 1, 0},  // started: the old program closes
+        {1, false, true, Answer::Yes, true, 1, 0}, // started: the old program closes
         {1, false, true, Answer::No, true, 0, 0},
         {0, false, false, Answer::No, true, 0, 0},  // not mentioned at all
         {0, true, true, Answer::No, true, 1, 0},    // declined but required: the program ends
@@ -221,7 +222,8 @@ TEST_F(SelfUpdateTest, ADiskThatFillsUpLeavesNoHalfWrittenTempExe)
     rlimit small = previous;
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool downloaded = update.DownloadPackage(u"http://h/update.dat"_s, Install() + u"/temp.exe"_s, u"Update file"_s);
+    const bool downloaded =
+        update.DownloadPackage(u"http://h/update.dat"_s, Install() + u"/temp.exe"_s, u"Update file"_s);
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousSignal);
 

@@ -16,9 +16,15 @@ class SettingsStoreTest : public AlbrevoTest {};
 TEST_F(SettingsStoreTest, MissingValuesGiveTheirDefaults)
 {
     const std::pair<IntSetting, int> ints[] = {
-        {settings::MainCx, 0},      {settings::TopCy, 0},     {settings::ProxyUse, 0},
-        {settings::AutoUpdate, 1},  {settings::CommunitySavePass, 1}, {settings::FirstRun, 0},
-        {settings::ShowPreview, 1}, {settings::SkipIntro, 0}, {settings::TextPromoPos, 0},
+        {settings::MainCx, 0},
+        {settings::TopCy, 0},
+        {settings::ProxyUse, 0},
+        {settings::AutoUpdate, 1},
+        {settings::CommunitySavePass, 1},
+        {settings::FirstRun, 0},
+        {settings::ShowPreview, 1},
+        {settings::SkipIntro, 0},
+        {settings::TextPromoPos, 0},
     };
     for (const auto& [setting, fallback] : ints) {
         EXPECT_EQ(Settings().Read(setting), fallback) << QString::fromUtf16(setting.value).toStdString();
@@ -26,10 +32,11 @@ TEST_F(SettingsStoreTest, MissingValuesGiveTheirDefaults)
     EXPECT_EQ(Settings().Read(settings::ProxyPort), u""_s);
     EXPECT_EQ(Settings().Read(settings::ProxyPortInDialog), u"80"_s);
     EXPECT_EQ(Settings().Read(settings::CommunityUser), u""_s);
-    EXPECT_EQ(Settings().ReadInt(QString::fromUtf16(settings::QuickNotesSection), settings::QuickNoteValue(108),
-                                 settings::QuickNoteFallback),
+    EXPECT_EQ(Settings().ReadInt(QString::fromUtf16(settings::QuickNotesSection),
+                                 settings::QuickNoteValue(108), settings::QuickNoteFallback),
               0);
-    EXPECT_EQ(Settings().ReadInt(u"AlbumList"_s, settings::ListColumnValue(2), settings::ListColumnFallback), -1);
+    EXPECT_EQ(Settings().ReadInt(u"AlbumList"_s, settings::ListColumnValue(2), settings::ListColumnFallback),
+              -1);
     EXPECT_FALSE(QFileInfo::exists(Settings().FilePath())) << "reading creates no file";
 }
 
@@ -37,8 +44,8 @@ TEST_F(SettingsStoreTest, KeepsWhatIsWrittenAcrossStores)
 {
     Settings().Write(settings::CommunityUser, u"Zoë & Co"_s);
     Settings().Write(settings::MainCx, 1024);
-    Settings().WriteString(settings::BackupChoiceSection(u"demo"_s), QString::fromUtf16(settings::BackupChoiceValue),
-                           u"/home/demo/Backup/"_s);
+    Settings().WriteString(settings::BackupChoiceSection(u"demo"_s),
+                           QString::fromUtf16(settings::BackupChoiceValue), u"/home/demo/Backup/"_s);
 
     CSettingsStore reopened(Settings().FilePath());
     EXPECT_EQ(reopened.Read(settings::CommunityUser), u"Zoë & Co"_s);
@@ -67,7 +74,8 @@ TEST_F(SettingsStoreTest, TheFileIsOwnerOnlyFromTheStart)
 TEST(SettingsStoreLocation, IsTheMembersConfigurationFile)
 {
     CSettingsStore store;
-    EXPECT_EQ(store.FilePath(), qEnvironmentVariable("XDG_CONFIG_HOME") + u"/Velmora/Albrevo Assistant.conf"_s);
+    EXPECT_EQ(store.FilePath(),
+              qEnvironmentVariable("XDG_CONFIG_HOME") + u"/Velmora/Albrevo Assistant.conf"_s);
 }
 
 TEST_F(SettingsStoreTest, ServiceAddressComesFromSettingsUnlessTheCommandLineSaysOtherwise)

@@ -16,20 +16,23 @@ namespace {
 
 class BackupCli : public AlbrevoTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(service.Start()) << service.Error().toStdString();
         cli.environment.insert(u"ALBREVO_PASSWORD"_s, u"demo"_s);
     }
     void TearDown() override { EXPECT_TRUE(service.Stop()) << service.Error().toStdString(); }
 
-    CCliResult Backup(const QStringList& arguments) {
+    CCliResult Backup(const QStringList& arguments)
+    {
         return cli.Run(QStringList{u"--service"_s, service.HostPort(), u"--web"_s, service.BaseUrl(),
                                    u"--user"_s, u"demo"_s, u"backup"_s} +
                        arguments);
     }
 
     // The photo files under a folder, relative to it.
-    static QStringList PhotoFiles(const QString& folder) {
+    static QStringList PhotoFiles(const QString& folder)
+    {
         QStringList files;
         QDirIterator it(folder, {u"*.jpg"_s}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -45,7 +48,8 @@ protected:
 
 } // namespace
 
-TEST_F(BackupCli, BacksUpTheDemoMemberIntoTheProposedFolderAndOpensTheReport) {
+TEST_F(BackupCli, BacksUpTheDemoMemberIntoTheProposedFolderAndOpensTheReport)
+{
     // A browser that notes what it was asked to open.
     const QString browser = Root() + u"/browser"_s;
     const QString opened = Root() + u"/opened.txt"_s;
@@ -76,7 +80,8 @@ TEST_F(BackupCli, BacksUpTheDemoMemberIntoTheProposedFolderAndOpensTheReport) {
     EXPECT_EQ(PhotoFiles(folder), photos);
 }
 
-TEST_F(BackupCli, PhotosThatCannotBeRetrievedAreSkippedListedAndGiveExitCodeFour) {
+TEST_F(BackupCli, PhotosThatCannotBeRetrievedAreSkippedListedAndGiveExitCodeFour)
+{
     ServiceFaultRequest drop;
     drop.match = u"picture"_s;
     drop.count = 2;
@@ -101,7 +106,8 @@ TEST_F(BackupCli, PhotosThatCannotBeRetrievedAreSkippedListedAndGiveExitCodeFour
     EXPECT_EQ(PhotoFiles(folder).size(), 18);
 }
 
-TEST_F(BackupCli, TheAlbumOptionBacksUpOneAlbum) {
+TEST_F(BackupCli, TheAlbumOptionBacksUpOneAlbum)
+{
     const CCliResult albums =
         cli.Run({u"--service"_s, service.HostPort(), u"--user"_s, u"demo"_s, u"albums"_s});
     ASSERT_EQ(albums.exitCode, 0) << albums.err.toStdString();

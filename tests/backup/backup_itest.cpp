@@ -28,13 +28,15 @@ namespace {
 using Answer = CUserInteraction::Answer;
 using Kind = CFakeUserInteraction::Kind;
 
-QByteArray ReadFile(const QString& path) {
+QByteArray ReadFile(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The report's lines; every line break in it must be CR LF.
-QList<QByteArray> ReportLines(const QString& path) {
+QList<QByteArray> ReportLines(const QString& path)
+{
     const QByteArray bytes = ReadFile(path);
     EXPECT_FALSE(bytes.isEmpty()) << path.toStdString();
     for (qsizetype i = bytes.indexOf('\n'); i >= 0; i = bytes.indexOf('\n', i + 1)) {
@@ -43,12 +45,14 @@ QList<QByteArray> ReportLines(const QString& path) {
     return bytes.split('\n');
 }
 
-QStringList Entries(const QString& folder) {
+QStringList Entries(const QString& folder)
+{
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Name);
 }
 
-ServiceFaultRequest PictureFault(ServiceFault fault, int count = 1) {
+ServiceFaultRequest PictureFault(ServiceFault fault, int count = 1)
+{
     ServiceFaultRequest request;
     request.fault = fault;
     request.match = u"picture"_s;
@@ -56,20 +60,23 @@ ServiceFaultRequest PictureFault(ServiceFault fault, int count = 1) {
     return request;
 }
 
-QString Number(qint64 n) {
+QString Number(qint64 n)
+{
     return QString::number(n);
 }
 
 class Backup : public VelmoraServiceTest {
 protected:
-    void LogIn(CCommunity& session, const QString& user) {
+    void LogIn(CCommunity& session, const QString& user)
+    {
         session.SetCredentials(user, user);
         bool loggedIn = false;
         ASSERT_TRUE(session.login(loggedIn));
         ASSERT_TRUE(loggedIn);
     }
 
-    CAlbum OwnAlbum(const QString& title) {
+    CAlbum OwnAlbum(const QString& title)
+    {
         const CAlbumList& albums = community.GetAlbumList(community.UserName());
         const auto found =
             std::find_if(albums.begin(), albums.end(), [&](const CAlbum& a) { return a.title == title; });
@@ -77,13 +84,15 @@ protected:
         return found == albums.end() ? CAlbum() : *found;
     }
 
-    CPhotoList Photos(int albumId) {
+    CPhotoList Photos(int albumId)
+    {
         const CPhotoList* photos = community.GetPhotoList(albumId, true);
         return photos ? *photos : CPhotoList();
     }
 
     // A fresh engine backs up into the folder; it stays for the test to inspect.
-    CBackupEngine& RunBackup(const QString& folder, int onlyAlbum = 0) {
+    CBackupEngine& RunBackup(const QString& folder, int onlyAlbum = 0)
+    {
         engine = std::make_unique<CBackupEngine>(community, recorder);
         engine->SetOnlyAlbum(onlyAlbum);
         engine->Run(folder);
@@ -91,7 +100,8 @@ protected:
     }
 
     // A picture straight from the service, past the download cache.
-    static QByteArray Fetch(const CVelmoraServiceProcess& from, const QString& url) {
+    static QByteArray Fetch(const CVelmoraServiceProcess& from, const QString& url)
+    {
         const RawHttpReply reply = from.Get(QUrl(url).path().toUtf8());
         EXPECT_EQ(reply.status, 200) << url.toStdString();
         return reply.body;
@@ -99,7 +109,8 @@ protected:
     QByteArray Fetch(const QString& url) { return Fetch(service, url); }
 
     // Every photo of the album is in its folder with the bytes of its full picture, and nothing else is.
-    void ExpectAlbumCopied(const QString& folder, int albumId) {
+    void ExpectAlbumCopied(const QString& folder, int albumId)
+    {
         const QString albumFolder = folder + u'/' + Number(albumId) + u'/';
         QStringList expected;
         for (const CPhoto& photo : Photos(albumId)) {
@@ -124,7 +135,8 @@ protected:
 
 } // namespace
 
-TEST_F(Backup, CopiesEveryPhotoWritesTheReportAndASecondRunFetchesNothing) {
+TEST_F(Backup, CopiesEveryPhotoWritesTheReportAndASecondRunFetchesNothing)
+{
     LogIn(community, u"demo"_s);
     const QString folder = MakeFolder(u"backup"_s);
     RunBackup(folder);
@@ -203,7 +215,8 @@ TEST_F(Backup, CopiesEveryPhotoWritesTheReportAndASecondRunFetchesNothing) {
     EXPECT_EQ(platform().openedUrls, (QStringList{report, report}));
 }
 
-TEST_F(Backup, TheFreeMemberNoticeIsForFreeMembersOnly) {
+TEST_F(Backup, TheFreeMemberNoticeIsForFreeMembersOnly)
+{
     for (const auto& [user, isFree] : {std::pair{u"demo"_s, true}, std::pair{u"pro"_s, false}}) {
         CCommunity session;
         LogIn(session, user);
@@ -220,7 +233,8 @@ TEST_F(Backup, TheFreeMemberNoticeIsForFreeMembersOnly) {
     }
 }
 
-TEST_F(Backup, APhotoWithoutAFullUrlComesFromItsPhotoUrl) {
+TEST_F(Backup, APhotoWithoutAFullUrlComesFromItsPhotoUrl)
+{
     CVelmoraServiceProcess withoutFull(CVelmoraServiceProcess::Options{true, {u"--no-full-urls"_s}, {}});
     ASSERT_TRUE(withoutFull.Start()) << withoutFull.Error().toStdString();
     SetServiceOverrides(withoutFull.HostPort(), withoutFull.BaseUrl());
@@ -241,7 +255,8 @@ TEST_F(Backup, APhotoWithoutAFullUrlComesFromItsPhotoUrl) {
     EXPECT_TRUE(withoutFull.Stop());
 }
 
-TEST_F(Backup, ALongTitleIsCutInTheProgressLinesAndWrittenWholeAndEscapedInTheReport) {
+TEST_F(Backup, ALongTitleIsCutInTheProgressLinesAndWrittenWholeAndEscapedInTheReport)
+{
     LogIn(community, u"pro"_s);
     const QString title = u"<b>Sommer & Sonne</b> – ein sehr langer Albumtitel über die Berge"_s;
     const QString photoTitle = u"<i>Gipfelkreuz</i> am frühen Morgen über dem Tal"_s;
@@ -275,7 +290,8 @@ TEST_F(Backup, ALongTitleIsCutInTheProgressLinesAndWrittenWholeAndEscapedInTheRe
     }
 }
 
-TEST_F(Backup, AnswerNoEndsTheBackupAndTheReportStillClosesAndOpens) {
+TEST_F(Backup, AnswerNoEndsTheBackupAndTheReportStillClosesAndOpens)
+{
     LogIn(community, u"demo"_s);
     ASSERT_TRUE(service.InjectFault(PictureFault(ServiceFault::Drop)));
     seam.AnswerMessage(Answer::No);
@@ -303,7 +319,8 @@ TEST_F(Backup, AnswerNoEndsTheBackupAndTheReportStillClosesAndOpens) {
     EXPECT_EQ(recorder.finished, 1);
 }
 
-TEST_F(Backup, APhotoThatDoesNotArriveWholeLeavesNoFileAndTheNextRunFetchesIt) {
+TEST_F(Backup, APhotoThatDoesNotArriveWholeLeavesNoFileAndTheNextRunFetchesIt)
+{
     LogIn(community, u"pro"_s);
     const CAlbum album = OwnAlbum(u"Alpine Hikes"_s);
     const CPhotoList photos = Photos(album.albumId);
@@ -336,7 +353,8 @@ TEST_F(Backup, APhotoThatDoesNotArriveWholeLeavesNoFileAndTheNextRunFetchesIt) {
     }
 }
 
-TEST_F(Backup, CancelAbortsTheTransferAndAsksWhetherToGoOn) {
+TEST_F(Backup, CancelAbortsTheTransferAndAsksWhetherToGoOn)
+{
     LogIn(community, u"pro"_s);
     const CAlbum album = OwnAlbum(u"Alpine Hikes"_s);
     ServiceFaultRequest slow = PictureFault(ServiceFault::Slow);
@@ -367,7 +385,8 @@ TEST_F(Backup, CancelAbortsTheTransferAndAsksWhetherToGoOn) {
     EXPECT_EQ(recorder.transferRunning.last(), false);
 }
 
-TEST_F(Backup, TheDownloadCacheServesARunAfterTheFolderWasDeleted) {
+TEST_F(Backup, TheDownloadCacheServesARunAfterTheFolderWasDeleted)
+{
     LogIn(community, u"pro"_s);
     const CAlbum album = OwnAlbum(u"Street Art"_s);
     const QString folder = MakeFolder(u"backup"_s);
@@ -383,7 +402,8 @@ TEST_F(Backup, TheDownloadCacheServesARunAfterTheFolderWasDeleted) {
     ExpectAlbumCopied(folder, album.albumId);
 }
 
-TEST_F(Backup, TheFolderChooserStartsFromItsSettingAndTheChoiceIsRemembered) {
+TEST_F(Backup, TheFolderChooserStartsFromItsSettingAndTheChoiceIsRemembered)
+{
     LogIn(community, u"demo"_s);
     const QString proposed = Root() + u"/desktop/My Velmora Photos (demo)/"_s;
 
@@ -420,7 +440,8 @@ TEST_F(Backup, TheFolderChooserStartsFromItsSettingAndTheChoiceIsRemembered) {
     EXPECT_TRUE(QFileInfo::exists(proposed + u"My Velmora Photos Report.html"_s));
 }
 
-TEST_F(Backup, AReportThatCannotBeCreatedIsToldAndThePhotosAreStillCopied) {
+TEST_F(Backup, AReportThatCannotBeCreatedIsToldAndThePhotosAreStillCopied)
+{
     LogIn(community, u"pro"_s);
     const CAlbum album = OwnAlbum(u"Street Art"_s);
     const QString folder = MakeFolder(u"backup"_s);
@@ -439,7 +460,8 @@ TEST_F(Backup, AReportThatCannotBeCreatedIsToldAndThePhotosAreStillCopied) {
     EXPECT_EQ(recorder.finished, 1);
 }
 
-TEST_F(Backup, AnAlbumWhosePhotosCannotBeListedKeepsItsHeadRowsOnly) {
+TEST_F(Backup, AnAlbumWhosePhotosCannotBeListedKeepsItsHeadRowsOnly)
+{
     LogIn(community, u"pro"_s);
     const CAlbum album = OwnAlbum(u"Street Art"_s);
     ServiceFaultRequest refuse;

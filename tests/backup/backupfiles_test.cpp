@@ -17,7 +17,8 @@ namespace {
 
 class BackupFiles : public AlbrevoTest {
 protected:
-    QStringList Entries(const QString& folder) const {
+    QStringList Entries(const QString& folder) const
+    {
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 };
@@ -25,7 +26,8 @@ protected:
 // Limits the size of every file this process writes, for as long as it lives.
 class CFileSizeLimit {
 public:
-    explicit CFileSizeLimit(rlim_t bytes) {
+    explicit CFileSizeLimit(rlim_t bytes)
+    {
         getrlimit(RLIMIT_FSIZE, &m_previous);
         // Past the limit a write fails with EFBIG instead of ending the process.
         m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -33,7 +35,8 @@ public:
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~CFileSizeLimit() {
+    ~CFileSizeLimit()
+    {
         setrlimit(RLIMIT_FSIZE, &m_previous);
         std::signal(SIGXFSZ, m_previousHandler);
     }
@@ -45,12 +48,14 @@ private:
 
 } // namespace
 
-TEST_F(BackupFiles, TheProposedFolderIsOnTheDesktop) {
+TEST_F(BackupFiles, TheProposedFolderIsOnTheDesktop)
+{
     EXPECT_EQ(ProposedBackupFolder(u"Jürgen"_s), Root() + u"/desktop/My Velmora Photos (Jürgen)/"_s);
     EXPECT_EQ(PhotoBackupPath(AlbumBackupFolder(u"/b/"_s, 12), 345), u"/b/12/345.jpg"_s);
 }
 
-TEST_F(BackupFiles, APhotoIsWrittenWhole) {
+TEST_F(BackupFiles, APhotoIsWrittenWhole)
+{
     const QString folder = MakeFolder(u"album"_s);
     QByteArray bytes(300000, '\0');
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -63,7 +68,8 @@ TEST_F(BackupFiles, APhotoIsWrittenWhole) {
     EXPECT_EQ(Entries(folder), QStringList{u"1.jpg"_s});
 }
 
-TEST_F(BackupFiles, AWriteThatFailsHalfwayLeavesNothingBehind) {
+TEST_F(BackupFiles, AWriteThatFailsHalfwayLeavesNothingBehind)
+{
     const QString folder = MakeFolder(u"album"_s);
     const QByteArray bytes(200000, 'x');
     {
@@ -74,7 +80,8 @@ TEST_F(BackupFiles, AWriteThatFailsHalfwayLeavesNothingBehind) {
     EXPECT_TRUE(Entries(folder).isEmpty()) << Entries(folder).join(u", "_s).toStdString();
 }
 
-TEST_F(BackupFiles, AFolderThatCannotBeWrittenLeavesNothingBehind) {
+TEST_F(BackupFiles, AFolderThatCannotBeWrittenLeavesNothingBehind)
+{
     if (::geteuid() == 0) {
         GTEST_SKIP() << "permissions do not bind root";
     }
@@ -85,7 +92,8 @@ TEST_F(BackupFiles, AFolderThatCannotBeWrittenLeavesNothingBehind) {
     EXPECT_TRUE(Entries(folder).isEmpty());
 }
 
-TEST_F(BackupFiles, AnythingButAnEmptyFileAtThePathIsKept) {
+TEST_F(BackupFiles, AnythingButAnEmptyFileAtThePathIsKept)
+{
     const QString folder = MakeFolder(u"album"_s);
     EXPECT_FALSE(BackupPathTaken(folder + u"/1.jpg"_s));
     QDir().mkdir(folder + u"/2.jpg"_s);

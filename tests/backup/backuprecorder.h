@@ -14,7 +14,8 @@ public:
     void OnHeadline(const QString& text) override { headlines.append(text); }
     void OnPhotoLine(const QString& text) override { photoLines.append(text); }
     void OnPhotoBar(int position, int count) override { photoBars.append({position, count}); }
-    void OnTransferLine(const QString& text) override {
+    void OnTransferLine(const QString& text) override
+    {
         transferLines.append(text);
         if (onTransferLine) {
             onTransferLine(text);

@@ -14,7 +14,8 @@ namespace {
 
 class BackupReport : public AlbrevoTest {};
 
-QByteArray ReadAll(const QString& path) {
+QByteArray ReadAll(const QString& path)
+{
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return file.readAll();
@@ -22,7 +23,8 @@ QByteArray ReadAll(const QString& path) {
 
 } // namespace
 
-TEST(HtmlEscape, MarkupAndEveryNonAsciiCharacterBecomeReferences) {
+TEST(HtmlEscape, MarkupAndEveryNonAsciiCharacterBecomeReferences)
+{
     const QList<std::pair<QString, QString>> cases = {
         {u""_s, u""_s},
         {u"Beach"_s, u"Beach"_s},
@@ -38,7 +40,8 @@ TEST(HtmlEscape, MarkupAndEveryNonAsciiCharacterBecomeReferences) {
     }
 }
 
-TEST(ReportDateText, EnglishNamesAndATwoDigitDayWhateverTheLocale) {
+TEST(ReportDateText, EnglishNamesAndATwoDigitDayWhateverTheLocale)
+{
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(ReportDateText(QDate(2026, 6, 1)), u"Monday, June 01, 2026"_s);
@@ -47,7 +50,8 @@ TEST(ReportDateText, EnglishNamesAndATwoDigitDayWhateverTheLocale) {
     QLocale::setDefault(previous);
 }
 
-TEST_F(BackupReport, WritesEveryPartAsTheMemberSeesItWithCrLf) {
+TEST_F(BackupReport, WritesEveryPartAsTheMemberSeesItWithCrLf)
+{
     const QString path = Root() + u"/report.html"_s;
     CBackupReport report;
     ASSERT_TRUE(report.Open(path));
@@ -96,7 +100,8 @@ TEST_F(BackupReport, WritesEveryPartAsTheMemberSeesItWithCrLf) {
     EXPECT_EQ(ReadAll(path), expected);
 }
 
-TEST_F(BackupReport, AReportThatCannotBeCreatedOrWrittenSaysSo) {
+TEST_F(BackupReport, AReportThatCannotBeCreatedOrWrittenSaysSo)
+{
     CBackupReport missingFolder;
     EXPECT_FALSE(missingFolder.Open(Root() + u"/no/such/folder/report.html"_s));
     missingFolder.WriteHead(QDate(2026, 6, 1));

@@ -50,8 +50,8 @@ TEST_F(Cli, LogsInAndTellsRefusalsAndUnreachableServicesApart)
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_FALSE(refused.err.isEmpty());
 
-    const CCliResult unreachable = Run({u"--service"_s, u"127.0.0.1:1"_s, u"--user"_s, u"demo"_s, u"albums"_s}, u"demo"_s,
-                                   false);
+    const CCliResult unreachable =
+        Run({u"--service"_s, u"127.0.0.1:1"_s, u"--user"_s, u"demo"_s, u"albums"_s}, u"demo"_s, false);
     EXPECT_EQ(unreachable.exitCode, 2);
     EXPECT_TRUE(unreachable.err.contains(u"could not be contacted"_s));
 }
@@ -79,9 +79,10 @@ TEST_F(Cli, RefusesBadUsage)
 TEST_F(Cli, TheWholeLifeOfAnAlbum)
 {
     const QStringList user{u"--user"_s, u"pro"_s};
-    const CCliResult created = Run(user + QStringList{u"create-album"_s, u"--title"_s, u"Trip\tto Köln"_s, u"--topic"_s,
-                                                  u"5"_s, u"--description"_s, u"Two\nlines"_s, u"--private"_s},
-                               u"pro"_s);
+    const CCliResult created =
+        Run(user + QStringList{u"create-album"_s, u"--title"_s, u"Trip\tto Köln"_s, u"--topic"_s, u"5"_s,
+                               u"--description"_s, u"Two\nlines"_s, u"--private"_s},
+            u"pro"_s);
     ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
     ASSERT_EQ(created.Rows().size(), 2);
     const QString album = created.Rows()[1][0];
@@ -89,7 +90,8 @@ TEST_F(Cli, TheWholeLifeOfAnAlbum)
 
     const QString jpeg = CopyTestData(u"testimages/jpeg/testorig.jpg"_s, Root());
     const CCliResult added =
-        Run(user + QStringList{u"add-photo"_s, album, jpeg, u"--title"_s, u"Dom"_s, u"--caption"_s, u"€"_s}, u"pro"_s);
+        Run(user + QStringList{u"add-photo"_s, album, jpeg, u"--title"_s, u"Dom"_s, u"--caption"_s, u"€"_s},
+            u"pro"_s);
     ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
     ASSERT_EQ(added.Rows().size(), 2);
     const QString photo = added.Rows()[1][0];
@@ -125,10 +127,11 @@ TEST_F(Cli, ReadsThePasswordFromAFileAndPrintsWebUrlsOffline)
     password.close();
     EXPECT_EQ(Run({u"--user"_s, u"demo"_s, u"--password-file"_s, file, u"login"_s}, QString()).exitCode, 0);
 
-    const CCliResult url = Run({u"--service"_s, u"127.0.0.1:1"_s, u"--user"_s, u"A & B"_s, u"web-url"_s, u"ecard"_s,
-                            u"17"_s},
-                           u"demo"_s, false);
+    const CCliResult url =
+        Run({u"--service"_s, u"127.0.0.1:1"_s, u"--user"_s, u"A & B"_s, u"web-url"_s, u"ecard"_s, u"17"_s},
+            u"demo"_s, false);
     EXPECT_EQ(url.exitCode, 0);
-    EXPECT_TRUE(url.out.startsWith(u"http://127.0.0.1:1/client/kv1.fcgi?v=1&u=A & B&p="_s)) << url.out.toStdString();
+    EXPECT_TRUE(url.out.startsWith(u"http://127.0.0.1:1/client/kv1.fcgi?v=1&u=A & B&p="_s))
+        << url.out.toStdString();
     EXPECT_TRUE(url.out.endsWith(u"&a=sendPostcard&c=3895&photoID=17\n"_s));
 }

@@ -47,7 +47,8 @@ QString Built(const char* relative)
 
 class Update : public AlbrevoTest {
 protected:
-    Update() : m_install(MakeFolder(u"Program Files/Albrevo Assistant"_s)), m_packages(MakeFolder(u"packages"_s))
+    Update()
+        : m_install(MakeFolder(u"Program Files/Albrevo Assistant"_s)), m_packages(MakeFolder(u"packages"_s))
     {
         m_installed = m_install + u"/albrevo-cli"_s;
         EXPECT_TRUE(QFile::copy(Built("src/cli/albrevo-cli"), m_installed));
@@ -67,7 +68,10 @@ protected:
         return m_packages + u"/update.dat"_s;
     }
 
-    ProcessRun Run(const QString& program, const QStringList& arguments) { return RunProgram(program, arguments, Root()); }
+    ProcessRun Run(const QString& program, const QStringList& arguments)
+    {
+        return RunProgram(program, arguments, Root());
+    }
 
     QString Version() { return Run(m_installed, {u"--version"_s}).out.trimmed(); }
 
@@ -81,12 +85,13 @@ protected:
 TEST_F(Update, TheOfferedVersionReplacesTheInstalledProgram)
 {
     const QString package = MakePackage();
-    CVelmoraServiceProcess service({true, {u"--update-text"_s, u"Version 3896 is here."_s, u"--update-package"_s, package}, {}});
+    CVelmoraServiceProcess service(
+        {true, {u"--update-text"_s, u"Version 3896 is here."_s, u"--update-package"_s, package}, {}});
     ASSERT_TRUE(service.Start()) << service.Error().toStdString();
     ASSERT_EQ(Version(), u"1.0.0.3895"_s);
 
-    const ProcessRun login =
-        Run(m_installed, {u"--service"_s, service.HostPort(), u"--user"_s, u"demo"_s, u"--yes"_s, u"login"_s});
+    const ProcessRun login = Run(
+        m_installed, {u"--service"_s, service.HostPort(), u"--user"_s, u"demo"_s, u"--yes"_s, u"login"_s});
     EXPECT_EQ(login.exitCode, 0) << login.err.toStdString();
     EXPECT_TRUE(login.err.contains(u"Version 3896 is here."_s));
 
@@ -106,9 +111,12 @@ TEST_F(Update, ARequiredUpdateThatIsNotTakenEndsTheCommand)
 {
     const QString package = MakePackage();
     CVelmoraServiceProcess service(
-        {true, {u"--update-text"_s, u"You must update."_s, u"--update-package"_s, package, u"--update-required"_s}, {}});
+        {true,
+         {u"--update-text"_s, u"You must update."_s, u"--update-package"_s, package, u"--update-required"_s},
+         {}});
     ASSERT_TRUE(service.Start()) << service.Error().toStdString();
-    const ProcessRun albums = Run(m_installed, {u"--service"_s, service.HostPort(), u"--user"_s, u"demo"_s, u"albums"_s});
+    const ProcessRun albums =
+        Run(m_installed, {u"--service"_s, service.HostPort(), u"--user"_s, u"demo"_s, u"albums"_s});
     EXPECT_EQ(albums.exitCode, 1);
     EXPECT_TRUE(albums.out.isEmpty());
     EXPECT_EQ(Version(), u"1.0.0.3895"_s);
@@ -131,10 +139,11 @@ TEST_F(Update, APackageThatExpandsTooMuchIsRefused)
     file.write(packed);
     file.close();
 
-    CVelmoraServiceProcess service({true, {u"--update-text"_s, u"Update?"_s, u"--update-package"_s, package}, {}});
+    CVelmoraServiceProcess service(
+        {true, {u"--update-text"_s, u"Update?"_s, u"--update-package"_s, package}, {}});
     ASSERT_TRUE(service.Start()) << service.Error().toStdString();
-    const ProcessRun login =
-        Run(m_installed, {u"--service"_s, service.HostPort(), u"--user"_s, u"demo"_s, u"--yes"_s, u"login"_s});
+    const ProcessRun login = Run(
+        m_installed, {u"--service"_s, service.HostPort(), u"--user"_s, u"demo"_s, u"--yes"_s, u"login"_s});
     EXPECT_TRUE(login.err.contains(LoadString(ids::UpdateFailed))) << login.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_install + u"/temp.exe"_s));
     EXPECT_EQ(Version(), u"1.0.0.3895"_s);

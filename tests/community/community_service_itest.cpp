@@ -35,7 +35,8 @@ protected:
     CAlbum OwnAlbum(const QString& title)
     {
         const CAlbumList& albums = community.GetAlbumList(community.UserName());
-        const auto found = std::find_if(albums.begin(), albums.end(), [&](const CAlbum& a) { return a.title == title; });
+        const auto found =
+            std::find_if(albums.begin(), albums.end(), [&](const CAlbum& a) { return a.title == title; });
         return found == albums.end() ? CAlbum() : *found;
     }
 
@@ -103,7 +104,8 @@ TEST_F(CommunityService, AlbumsAreCreatedReorderedAndDeleted)
 {
     LogIn(u"demo"_s, u"demo"_s);
     community.GetAlbumList(u"demo"_s);
-    ASSERT_TRUE(community.createAlbum(u"Zürich €"_s, u"Line one\nline two"_s, u"lake"_s, true, false, 5, true));
+    ASSERT_TRUE(
+        community.createAlbum(u"Zürich €"_s, u"Line one\nline two"_s, u"lake"_s, true, false, 5, true));
     EXPECT_EQ(OwnAlbum(u"Zürich €"_s).albumId, 0) << "a new album waits for the next fetch";
     ASSERT_TRUE(community.getAllAlbums(u"demo"_s, true));
     const CAlbum created = OwnAlbum(u"Zürich €"_s);
@@ -150,7 +152,8 @@ TEST_F(CommunityService, PhotosAreUploadedMovedAndDeleted)
     ASSERT_TRUE(community.addPhoto(from, u"Brücke"_s, u"Abend\nam Fluss"_s, prepared, true));
     ASSERT_TRUE(community.getAllPhotos(from, true));
     const CPhotoList* photos = community.GetPhotoList(from, true);
-    const auto uploaded = std::find_if(photos->begin(), photos->end(), [](const CPhoto& p) { return p.title == u"Brücke"_s; });
+    const auto uploaded =
+        std::find_if(photos->begin(), photos->end(), [](const CPhoto& p) { return p.title == u"Brücke"_s; });
     ASSERT_NE(uploaded, photos->end());
     EXPECT_EQ(uploaded->caption, u"Abend\nam Fluss"_s);
     EXPECT_EQ(uploaded->width, 227);
@@ -203,7 +206,8 @@ TEST_F(CommunityService, AFullAlbumRefusesAPhotoWithALinkToMoreRoom)
 {
     LogIn(u"demo"_s, u"demo"_s);
     const CAlbumList& albums = community.GetAlbumList(u"demo"_s);
-    const auto full = std::find_if(albums.begin(), albums.end(), [](const CAlbum& a) { return a.photosAvailable <= 0; });
+    const auto full =
+        std::find_if(albums.begin(), albums.end(), [](const CAlbum& a) { return a.photosAvailable <= 0; });
     ASSERT_NE(full, albums.end());
     seam.ExpectLinkMessage();
     EXPECT_FALSE(community.addPhoto(full->albumId, u"One too many"_s, {},

@@ -66,8 +66,8 @@ QByteArray Album(int index, int id, const QByteArray& title = "T")
 {
     QByteArray record = kAlbum0;
     record.replace("_0||", "_" + QByteArray::number(index) + "||");
-    record.replace("ID_" + QByteArray::number(index) + "||7", "ID_" + QByteArray::number(index) + "||" +
-                                                                   QByteArray::number(id));
+    record.replace("ID_" + QByteArray::number(index) + "||7",
+                   "ID_" + QByteArray::number(index) + "||" + QByteArray::number(id));
     record.replace("||\xc9t\xe9", "||" + title);
     return record;
 }
@@ -110,11 +110,21 @@ TEST_F(CommunityWire, ARefusedLoginShowsTheErrorAndStillAppliesTheAnswer)
         bool premium;
     };
     const Case cases[] = {
-        {"0\nError||Wrong password\nPremium||1\n", {Kind::Message, Kind::ConnectionError}, u"Wrong password"_s, true},
-        {"0\nError||Album full\nURL||http://x/r/Premium/kvphotolimit\nURLMessage||Upgrade\n", {Kind::LinkMessage},
-         u"Album full"_s, false},
-        {"2\nsomething\n", {Kind::Message, Kind::ConnectionError}, u"Unknown response: 2\nsomething\n"_s, false},
-        {"1\r\nPremium||1\r\n", {Kind::Message, Kind::ConnectionError}, u"Unknown response: 1\r\nPremium||1\r\n"_s,
+        {"0\nError||Wrong password\nPremium||1\n",
+         {Kind::Message, Kind::ConnectionError},
+         u"Wrong password"_s,
+         true},
+        {"0\nError||Album full\nURL||http://x/r/Premium/kvphotolimit\nURLMessage||Upgrade\n",
+         {Kind::LinkMessage},
+         u"Album full"_s,
+         false},
+        {"2\nsomething\n",
+         {Kind::Message, Kind::ConnectionError},
+         u"Unknown response: 2\nsomething\n"_s,
+         false},
+        {"1\r\nPremium||1\r\n",
+         {Kind::Message, Kind::ConnectionError},
+         u"Unknown response: 1\r\nPremium||1\r\n"_s,
          false},
     };
     for (const Case& c : cases) {
@@ -185,8 +195,7 @@ TEST_F(CommunityWire, AFavoriteUserWithoutANameIsKeptAndReported)
     seam.AnswerMessage(Answer::Ok);
     seam.AnswerConnectionError(Choice::TryAgain);
     EXPECT_FALSE(community.getFavoriteUsers(true));
-    EXPECT_EQ(community.FavoriteUsers(),
-              (CFavoriteUserList{{3, u"Jürgen"_s}, {4, QString()}}));
+    EXPECT_EQ(community.FavoriteUsers(), (CFavoriteUserList{{3, u"Jürgen"_s}, {4, QString()}}));
     EXPECT_TRUE(seam.shown[0].text.endsWith(u" (USERNAME_1)"_s));
 }
 
@@ -197,7 +206,8 @@ TEST_F(CommunityWire, NamesGoIntoTheUrlAsTheyAre)
     ASSERT_TRUE(community.getAllAlbums(u"Jürgen Ä"_s, false));
     const QByteArray line = RequestLine(server.ConnectionCount() - 1);
     EXPECT_TRUE(line.startsWith("GET /client/kv1.fcgi?v=1&u=Anna & Ben&p=")) << line.toStdString();
-    EXPECT_TRUE(line.endsWith("&a=getAllAlbums&favoriteUser=J\xfcrgen \xc4&c=3895 HTTP/1.0")) << line.toStdString();
+    EXPECT_TRUE(line.endsWith("&a=getAllAlbums&favoriteUser=J\xfcrgen \xc4&c=3895 HTTP/1.0"))
+        << line.toStdString();
 
     // The member's own name in other letter case asks for his own albums.
     ASSERT_TRUE(community.getAllAlbums(u"anna & ben"_s, false));
@@ -274,7 +284,8 @@ TEST_F(CommunityWire, AnUploadSaysWhetherTheClientPreparedTheFile)
         EXPECT_TRUE(request.contains("name=\"title\"\r\n\r\n\xc9t\xe9\r\n"));
         EXPECT_TRUE(request.contains("name=\"albumID\"\r\n\r\n12\r\n"));
         EXPECT_TRUE(request.contains("name=\"a\"\r\n\r\naddPhoto\r\n"));
-        EXPECT_TRUE(request.contains("name=\"jpegFile\"; filename=\"" + EncodeCp1252(path) + "\"\r\n"
+        EXPECT_TRUE(request.contains("name=\"jpegFile\"; filename=\"" + EncodeCp1252(path) +
+                                     "\"\r\n"
                                      "Content-Type: image/jpeg\r\n\r\n\xff\xd8 jpeg \xff\xd9\r\n"));
     }
     EXPECT_FALSE(otherCase.startsWith(GetTempFolder()));
@@ -314,10 +325,12 @@ TEST_F(CommunityWire, ARefusedTopicsAnswerIsNotServedAgainFromTheCache)
 
 TEST_F(CommunityWire, PhotosReplaceDuplicatesAndCarryTheirAlbum)
 {
-    Answer("1\nID_0||5\nHEIGHT_0||480\nWIDTH_0||640\nCAPTION_0||a\nURL_PHOTO_0||p\nURL_FULL_0||\nURL_THUMB_0||t\n"
-           "POSITION_0||1\nSIZE_K_0||10\nTITLE_0||first\n"
-           "ID_1||5\nHEIGHT_1||480\nWIDTH_1||640\nCAPTION_1||b\nURL_PHOTO_1||p\nURL_FULL_1||f\nURL_THUMB_1||t\n"
-           "POSITION_1||2\nSIZE_K_1||11\nTITLE_1||later\n");
+    Answer(
+        "1\nID_0||5\nHEIGHT_0||480\nWIDTH_0||640\nCAPTION_0||a\nURL_PHOTO_0||p\nURL_FULL_0||\nURL_THUMB_0||"
+        "t\n"
+        "POSITION_0||1\nSIZE_K_0||10\nTITLE_0||first\n"
+        "ID_1||5\nHEIGHT_1||480\nWIDTH_1||640\nCAPTION_1||b\nURL_PHOTO_1||p\nURL_FULL_1||f\nURL_THUMB_1||t\n"
+        "POSITION_1||2\nSIZE_K_1||11\nTITLE_1||later\n");
     EXPECT_FALSE(community.getAllPhotos(0, true));
     EXPECT_EQ(server.ConnectionCount(), 0) << "album 0 sends nothing";
     const CPhotoList* photos = community.GetPhotoList(42, true);
@@ -337,8 +350,8 @@ TEST_F(CommunityWire, WebActionsOpenTheBrowserWithoutAnyRequest)
     community.inviteFriends(7);
     community.sendPostcard(9);
     community.orderPrints(7);
-    const QString base = u"http://127.0.0.1:%1/client/kv1.fcgi?v=1&u=demo&p="_s.arg(port) +
-                         PasswordHash(u"demo"_s);
+    const QString base =
+        u"http://127.0.0.1:%1/client/kv1.fcgi?v=1&u=demo&p="_s.arg(port) + PasswordHash(u"demo"_s);
     EXPECT_EQ(platform().openedUrls, (QStringList{base + u"&a=inviteFriends&c=3895&albumID=7"_s,
                                                   base + u"&a=sendPostcard&c=3895&photoID=9"_s,
                                                   base + u"&a=orderPrints&c=3895&albumID=7"_s}));

@@ -1,6 +1,6 @@
 // One process runs 1,000 event-driven picture fetches, half of them aborted in the middle of their
-// body, and 200 blocking commands, against velmora-service and a loopback peer. Afterwards nothing is left behind: the
-// open file descriptors are back at their count after the warm-up, the memory no longer grows, no
+// body, and 200 blocking commands, against velmora-service and a loopback peer. Afterwards nothing is left
+// behind: the open file descriptors are back at their count after the warm-up, the memory no longer grows, no
 // connection runs, and the cache holds exactly the pictures that arrived whole.
 #include <unistd.h>
 
@@ -57,7 +57,8 @@ constexpr bool kMemoryMeasurable = true;
 
 int OpenDescriptors()
 {
-    return static_cast<int>(QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    return static_cast<int>(
+        QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
 qint64 ResidentBytes()
@@ -151,8 +152,8 @@ protected:
                                                                     {"Content-Type: image/jpeg"}))
                                     .Pause(std::chrono::seconds(20))
                                     .Send(whole.sliced(whole.size() / 2)));
-                connection->Prepare(CHttpConnection::kGet, halfway.Url(u"/picture.jpg"_s + query), u"Picture"_s,
-                                    7, &owner, number);
+                connection->Prepare(CHttpConnection::kGet, halfway.Url(u"/picture.jpg"_s + query),
+                                    u"Picture"_s, 7, &owner, number);
                 owner.toAbort.insert(connection.get());
             } else {
                 connection->Prepare(CHttpConnection::kGet, picture(number) + query, u"Picture"_s, 7, &owner,

@@ -103,7 +103,8 @@ constexpr int kStallMs = 20000;
 // package stays within the unpacking limit of ten times its size.
 QByteArray ProgramBytes()
 {
-    QByteArray program("\x7f" "ELF");
+    QByteArray program("\x7f"
+                       "ELF");
     quint32 state = 2026;
     while (program.size() < 60000) {
         state = state * 1664525u + 1013904223u;
@@ -116,8 +117,8 @@ QByteArray Compressed(const QByteArray& bytes)
 {
     uLongf length = compressBound(static_cast<uLong>(bytes.size()));
     QByteArray packed(static_cast<qsizetype>(length), '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(bytes.constData()),
-             static_cast<uLong>(bytes.size()));
+    compress(reinterpret_cast<Bytef*>(packed.data()), &length,
+             reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uLong>(bytes.size()));
     packed.truncate(static_cast<qsizetype>(length));
     return packed;
 }
@@ -191,7 +192,8 @@ protected:
         Settings().Write(settings::ProxyPort, QString::number(proxy->Port()));
         CBlockingHttpConnection probe;
         probe.Prepare(CHttpConnection::kGet, service->BaseUrl() + u"/"_s, u"Probe"_s, 0, nullptr, -1);
-        ASSERT_TRUE(probe.Request(true, u"127.0.0.1"_s, proxy->Port(), false, false)) << "the proxy never worked";
+        ASSERT_TRUE(probe.Request(true, u"127.0.0.1"_s, proxy->Port(), false, false))
+            << "the proxy never worked";
         proxy.reset();
     }
 
@@ -300,7 +302,8 @@ protected:
     {
         // A picture fetched to be kept in the cache for a week.
         ASSERT_TRUE(community.getAllPhotos(community.GetAlbumList(u"pro"_s).first().albumId, false));
-        const CPhotoList* photos = community.GetPhotoList(community.GetAlbumList(u"pro"_s).first().albumId, false);
+        const CPhotoList* photos =
+            community.GetPhotoList(community.GetAlbumList(u"pro"_s).first().albumId, false);
         ASSERT_TRUE(photos != nullptr && !photos->isEmpty());
         const QString url = photos->first().thumbnailUrl;
         const RawHttpReply clean = service->Get(url.mid(service->BaseUrl().size()).toUtf8());
@@ -317,13 +320,13 @@ protected:
         const bool useProxy = ReadProxySettings(proxyHost, proxyPort);
         connection.Prepare(CHttpConnection::kGet, url, u"Fetching"_s, 7, &recorder, -1);
         connection.Request(useProxy, proxyHost, proxyPort, false, false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.DoneReports() > 0; }, 20000)) << "the end was never told";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.DoneReports() > 0; }, 20000))
+            << "the end was never told";
         QTest::qWait(50);
         EXPECT_EQ(recorder.DoneReports(), 1);
         EXPECT_FALSE(connection.Running());
         // The owner draws a picture only from a finished exchange whose bytes read as one.
-        const QImage picture =
-            connection.Success() ? QImage::fromData(connection.ResponseBody()) : QImage();
+        const QImage picture = connection.Success() ? QImage::fromData(connection.ResponseBody()) : QImage();
         EXPECT_TRUE(picture.isNull()) << "a failed fetch drew a picture";
         QByteArray cached;
         if (fault() == Fault::Garbage) {
@@ -409,15 +412,17 @@ TEST_P(FaultDrill, EndsWithoutFalseSuccess)
     EXPECT_TRUE(seam.AllAnswersUsed());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryFaultDuringEveryExchange, FaultDrill,
-    ::testing::Combine(::testing::Values(Fault::DroppedBeforeAnswer, Fault::DroppedMidBody, Fault::StallPastTimeOut,
-                                         Fault::Reset, Fault::Garbage, Fault::ProxyGone),
-                       ::testing::Values(Exchange::BlockingCommand, Exchange::Upload, Exchange::PictureFetch,
-                                         Exchange::UpdateDownload)),
-    [](const ::testing::TestParamInfo<FaultDrill::ParamType>& info) {
-        return std::string(Name(std::get<1>(info.param))) + "_" + Name(std::get<0>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(EveryFaultDuringEveryExchange, FaultDrill,
+                         ::testing::Combine(::testing::Values(Fault::DroppedBeforeAnswer,
+                                                              Fault::DroppedMidBody, Fault::StallPastTimeOut,
+                                                              Fault::Reset, Fault::Garbage, Fault::ProxyGone),
+                                            ::testing::Values(Exchange::BlockingCommand, Exchange::Upload,
+                                                              Exchange::PictureFetch,
+                                                              Exchange::UpdateDownload)),
+                         [](const ::testing::TestParamInfo<FaultDrill::ParamType>& info) {
+                             return std::string(Name(std::get<1>(info.param))) + "_" +
+                                    Name(std::get<0>(info.param));
+                         });
 
 namespace {
 

@@ -158,8 +158,7 @@ TEST_F(Holder, ExpandTo24LooksIndexesUpInTheColourTable)
     EXPECT_EQ(holder.Image()->ColorCount(), 256);
     ASSERT_TRUE(holder.ExpandTo24());
     EXPECT_EQ(holder.Image()->BitsPerPixel(), 24);
-    EXPECT_EQ(Pixels(*holder.Image()),
-              (std::vector<SECRgbQuad>{{6, 5, 4, 0}, {3, 2, 1, 0}, {6, 5, 4, 0}}));
+    EXPECT_EQ(Pixels(*holder.Image()), (std::vector<SECRgbQuad>{{6, 5, 4, 0}, {3, 2, 1, 0}, {6, 5, 4, 0}}));
     EXPECT_TRUE(holder.ExpandTo24());
 }
 

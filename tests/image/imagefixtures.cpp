@@ -102,7 +102,9 @@ QByteArray MakeJpeg(const JpegFields& fields)
     info.image_width = JDIMENSION(fields.width);
     info.image_height = JDIMENSION(fields.height);
     info.input_components = fields.components;
-    info.in_color_space = fields.components == 1 ? JCS_GRAYSCALE : fields.components == 4 ? JCS_CMYK : JCS_RGB;
+    info.in_color_space = fields.components == 1   ? JCS_GRAYSCALE
+                          : fields.components == 4 ? JCS_CMYK
+                                                   : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, fields.quality, TRUE);
     if (fields.progressive) {
@@ -230,8 +232,8 @@ bool ParsePpm(const QByteArray& ppm, int& width, int& height, std::vector<SECRgb
     pixels.assign(size_t(width) * size_t(height), {});
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const auto* p =
-                reinterpret_cast<const uint8_t*>(ppm.constData() + at + (qsizetype(y) * width + x) * channels);
+            const auto* p = reinterpret_cast<const uint8_t*>(ppm.constData() + at +
+                                                             (qsizetype(y) * width + x) * channels);
             pixels[size_t(height - 1 - y) * size_t(width) + size_t(x)] =
                 channels == 3 ? SECRgbQuad{p[2], p[1], p[0], 0} : SECRgbQuad{p[0], p[0], p[0], 0};
         }
@@ -241,7 +243,8 @@ bool ParsePpm(const QByteArray& ppm, int& width, int& height, std::vector<SECRgb
 
 QByteArray ToPpm(const SECRaster& image)
 {
-    QByteArray ppm = "P6\n" + QByteArray::number(image.Width()) + ' ' + QByteArray::number(image.Height()) + "\n255\n";
+    QByteArray ppm =
+        "P6\n" + QByteArray::number(image.Width()) + ' ' + QByteArray::number(image.Height()) + "\n255\n";
     for (int y = image.Height() - 1; y >= 0; --y) {
         for (int x = 0; x < image.Width(); ++x) {
             const SECRgbQuad colour = image.ColorAt(x, y);

@@ -20,10 +20,10 @@ struct BmpFields {
     uint32_t compression = 0;
     uint32_t headerSize = 40; // 12 gives the old core header with 3-byte colour entries
     uint32_t clrUsed = 0;
-    std::vector<SECRgbQuad> table; // written as given
+    std::vector<SECRgbQuad> table;                // written as given
     std::optional<std::array<uint32_t, 3>> masks; // after a 40-byte header, inside a longer one
-    QByteArray pixels;               // written as given
-    std::optional<uint32_t> offBits; // default: right after the table
+    QByteArray pixels;                            // written as given
+    std::optional<uint32_t> offBits;              // default: right after the table
 };
 QByteArray MakeBmp(const BmpFields& fields);
 

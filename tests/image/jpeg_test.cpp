@@ -23,7 +23,8 @@ protected:
     std::vector<SECRgbQuad> Reference(const QString& path, int& width, int& height)
     {
         std::vector<SECRgbQuad> pixels;
-        EXPECT_TRUE(ParsePpm(RunTool(u"djpeg"_s, {u"-ppm"_s, path}), width, height, pixels)) << path.toStdString();
+        EXPECT_TRUE(ParsePpm(RunTool(u"djpeg"_s, {u"-ppm"_s, path}), width, height, pixels))
+            << path.toStdString();
         return pixels;
     }
     void ExpectSameAsReference(const QString& path)
@@ -41,7 +42,10 @@ protected:
         EXPECT_EQ(holder.Image()->Height(), height);
         EXPECT_EQ(Pixels(*holder.Image()), expected) << path.toStdString();
     }
-    QString Fixture(const QString& name, const QByteArray& bytes) { return WriteFile(Root() + u'/' + name, bytes); }
+    QString Fixture(const QString& name, const QByteArray& bytes)
+    {
+        return WriteFile(Root() + u'/' + name, bytes);
+    }
 };
 
 TEST_F(JpegFiles, RealBaselineAndArithmeticFilesDecodeLikeTheReferenceDecoder)
@@ -68,9 +72,10 @@ TEST_F(JpegFiles, TwelveBitFilesFailCleanly)
 
 TEST_F(JpegFiles, GeneratedVariantsDecodeLikeTheReferenceDecoder)
 {
-    ExpectSameAsReference(Fixture(u"grey.jpg"_s, MakeJpeg({.width = 19, .height = 11, .components = 1, .pixel = Gradient})));
-    ExpectSameAsReference(Fixture(u"progressive.jpg"_s,
-                                  MakeJpeg({.width = 33, .height = 17, .progressive = true, .pixel = Gradient})));
+    ExpectSameAsReference(
+        Fixture(u"grey.jpg"_s, MakeJpeg({.width = 19, .height = 11, .components = 1, .pixel = Gradient})));
+    ExpectSameAsReference(Fixture(
+        u"progressive.jpg"_s, MakeJpeg({.width = 33, .height = 17, .progressive = true, .pixel = Gradient})));
     ExpectSameAsReference(Fixture(u"dot.jpg"_s, MakeJpeg({.width = 1, .height = 1, .pixel = Gradient})));
 }
 
@@ -95,7 +100,8 @@ TEST_F(JpegFiles, TheDecoderCanBeAskedForAPalettePicture)
 TEST_F(JpegFiles, GreyFilesLoadAsEqualBlueGreenAndRed)
 {
     CImageHolder holder;
-    ASSERT_TRUE(holder.Load(Fixture(u"grey.jpg"_s, MakeJpeg({.width = 9, .height = 5, .components = 1, .pixel = Gradient}))));
+    ASSERT_TRUE(holder.Load(
+        Fixture(u"grey.jpg"_s, MakeJpeg({.width = 9, .height = 5, .components = 1, .pixel = Gradient}))));
     for (const SECRgbQuad& pixel : Pixels(*holder.Image())) {
         EXPECT_EQ(pixel.blue, pixel.green);
         EXPECT_EQ(pixel.green, pixel.red);
@@ -120,12 +126,14 @@ TEST_F(JpegFiles, CmykFilesAreConvertedToColour)
         }
     };
     CImageHolder holder;
-    ASSERT_TRUE(holder.Load(Fixture(u"cmyk.jpg"_s, MakeJpeg({.width = 16, .height = 16, .components = 4, .quality = 100,
-                                                               .pixel = inks}))));
+    ASSERT_TRUE(holder.Load(
+        Fixture(u"cmyk.jpg"_s,
+                MakeJpeg({.width = 16, .height = 16, .components = 4, .quality = 100, .pixel = inks}))));
     const SECRaster* image = holder.Image();
     ASSERT_EQ(image->BitsPerPixel(), 24);
     auto near = [](SECRgbQuad got, int red, int green, int blue) {
-        return std::abs(got.red - red) <= 2 && std::abs(got.green - green) <= 2 && std::abs(got.blue - blue) <= 2;
+        return std::abs(got.red - red) <= 2 && std::abs(got.green - green) <= 2 &&
+               std::abs(got.blue - blue) <= 2;
     };
     // Display row 0 is stored row 15.
     EXPECT_TRUE(near(image->ColorAt(3, 12), 0, 255, 255));   // cyan
@@ -154,7 +162,8 @@ TEST_F(JpegFiles, TruncatedFilesStillLoad)
 TEST_F(JpegFiles, FilesWithEndlessScansAreRefused)
 {
     // The last scan of a progressive file, repeated: every repeat is another pass over the picture.
-    const QByteArray progressive = MakeJpeg({.width = 64, .height = 64, .progressive = true, .pixel = Gradient});
+    const QByteArray progressive =
+        MakeJpeg({.width = 64, .height = 64, .progressive = true, .pixel = Gradient});
     const qsizetype lastScan = progressive.lastIndexOf("\xFF\xDA");
     ASSERT_GT(lastScan, 0);
     const QByteArray scan = progressive.mid(lastScan, progressive.size() - 2 - lastScan);
@@ -227,12 +236,15 @@ TEST_F(JpegFiles, TheWriterMakesTheSameFileAsTheReferenceEncoderAtQuality75)
         GTEST_SKIP() << "cjpeg is not installed";
     }
     SECDib image;
-    Fill24(image, 37, 23, [](int x, int row) { return SECRgbQuad{uint8_t(x * 7), uint8_t(row * 11), uint8_t(x * row), 0}; });
+    Fill24(image, 37, 23, [](int x, int row) {
+        return SECRgbQuad{uint8_t(x * 7), uint8_t(row * 11), uint8_t(x * row), 0};
+    });
     CImageHolder holder;
     ASSERT_TRUE(holder.FromDeviceBitmap(image.ToDeviceBitmap()));
     const QString path = Root() + u"/ours.jpg"_s;
     ASSERT_TRUE(holder.SaveJpeg(path, 75));
-    const QByteArray reference = RunTool(u"cjpeg"_s, {u"-quality"_s, u"75"_s, u"-dct"_s, u"int"_s}, ToPpm(image));
+    const QByteArray reference =
+        RunTool(u"cjpeg"_s, {u"-quality"_s, u"75"_s, u"-dct"_s, u"int"_s}, ToPpm(image));
     ASSERT_FALSE(reference.isEmpty());
     EXPECT_EQ(ReadFile(path), reference);
 }

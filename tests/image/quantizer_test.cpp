@@ -118,13 +118,15 @@ TEST(ColorReduction, ProgressRisesFromCountingToMappingAndCanAbandon)
     std::vector<std::vector<Rgb>> rows(30, std::vector<Rgb>(10, Rgb{1, 2, 3}));
     std::vector<int> seen;
     std::vector<SECRgbQuad> palette;
-    Quantize(rows, 16, palette, {[&](void*, int percent) {
-                                     seen.push_back(percent);
-                                     return 0;
-                                 },
-                                 nullptr});
+    Quantize(rows, 16, palette,
+             {[&](void*, int percent) {
+                  seen.push_back(percent);
+                  return 0;
+              },
+              nullptr});
     // Counting reports every fifth of the pixels (0..25), mapping every fifteenth of the rows (25..100).
-    EXPECT_EQ(seen, (std::vector<int>{0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95}));
+    EXPECT_EQ(seen, (std::vector<int>{0,  5,  10, 15, 20, 25, 30, 35, 40, 45,
+                                      50, 55, 60, 65, 70, 75, 80, 85, 90, 95}));
 
     std::vector<uint8_t> pixels(30 * 3, 0);
     std::vector<uint8_t> indexes(30);

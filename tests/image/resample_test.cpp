@@ -121,7 +121,8 @@ TEST_F(HolderResample, TenBySixIsStretchedToTwelveByEightThenTurned)
     ASSERT_EQ(padded->Height(), 8);
     for (int i = 0; i < 8; ++i) {
         for (int j = 0; j < 12; ++j) {
-            ASSERT_EQ(padded->ColorAt(j, i), (SECRgbQuad{uint8_t(blue[j]), uint8_t(green[i]), 0, 0})) << j << "," << i;
+            ASSERT_EQ(padded->ColorAt(j, i), (SECRgbQuad{uint8_t(blue[j]), uint8_t(green[i]), 0, 0}))
+                << j << "," << i;
         }
     }
     SECDib before;

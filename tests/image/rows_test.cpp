@@ -20,12 +20,14 @@ struct RowCase {
 
 TEST(RowLayout, RowLengthsFollowTheBitmapRules)
 {
-    const RowCase cases[] = {{1, 1, 4, 1},   {1, 9, 4, 2},   {1, 33, 8, 5},   {4, 3, 4, 2},
-                             {4, 9, 8, 5},   {8, 5, 8, 5},   {16, 3, 8, 6},   {24, 1, 4, 3},
+    const RowCase cases[] = {{1, 1, 4, 1},    {1, 9, 4, 2},    {1, 33, 8, 5},  {4, 3, 4, 2},
+                             {4, 9, 8, 5},    {8, 5, 8, 5},    {16, 3, 8, 6},  {24, 1, 4, 3},
                              {24, 4, 12, 12}, {24, 5, 16, 15}, {32, 3, 12, 12}};
     for (const RowCase& c : cases) {
-        EXPECT_EQ(SECRaster::AlignedRowLength(c.bits, c.width), c.aligned) << c.bits << " bits, width " << c.width;
-        EXPECT_EQ(SECRaster::PackedRowLength(c.bits, c.width), c.packed) << c.bits << " bits, width " << c.width;
+        EXPECT_EQ(SECRaster::AlignedRowLength(c.bits, c.width), c.aligned)
+            << c.bits << " bits, width " << c.width;
+        EXPECT_EQ(SECRaster::PackedRowLength(c.bits, c.width), c.packed)
+            << c.bits << " bits, width " << c.width;
     }
 }
 
@@ -144,7 +146,8 @@ class SafeRead : public AlbrevoTest {};
 TEST_F(SafeRead, AFailedReadKeepsThePreviousPicture)
 {
     SECDib image;
-    QByteArray bmp = MakeBmp({.width = 2, .height = 1, .bits = 24, .pixels = AlignedRows({"\x01\x02\x03\x04\x05\x06"})});
+    QByteArray bmp =
+        MakeBmp({.width = 2, .height = 1, .bits = 24, .pixels = AlignedRows({"\x01\x02\x03\x04\x05\x06"})});
     QBuffer good(&bmp);
     ASSERT_TRUE(good.open(QIODevice::ReadOnly));
     ASSERT_TRUE(image.ReadFromFile(good));

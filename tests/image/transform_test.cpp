@@ -156,7 +156,8 @@ TEST(Crop, WidthsRoundToMultiplesOfFourInsideThePicture)
         // The crop's top-left pixel is display (x, y): stored row 10-1-y of the source; its bottom
         // stored row is the source's row 10-h-y.
         EXPECT_EQ(image.ColorAt(0, c.h - 1), Tag(c.x, 10 - 1 - c.y)) << c.what;
-        EXPECT_EQ(image.ColorAt(c.expectedWidth - 1, 0), Tag(c.x + c.expectedWidth - 1, 10 - c.h - c.y)) << c.what;
+        EXPECT_EQ(image.ColorAt(c.expectedWidth - 1, 0), Tag(c.x + c.expectedWidth - 1, 10 - c.h - c.y))
+            << c.what;
     }
 }
 

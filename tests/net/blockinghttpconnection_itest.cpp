@@ -300,10 +300,8 @@ TEST_F(BlockingHttp, ASuccessfulGetIsCachedAndTheNextOneOpensNoSocket)
 TEST_F(BlockingHttp, AnErrorPageIsDataButNeverCached)
 {
     const std::pair<QByteArray, bool> cases[] = {
-        {"HTTP/1.0 404 Not Found", false},
-        {"HTTP/1.0 503 Service Unavailable", false},
-        {"HTTP/1.0 302 Found", false},
-        {"HTTP/1.1 204 No Content", true},
+        {"HTTP/1.0 404 Not Found", false}, {"HTTP/1.0 503 Service Unavailable", false},
+        {"HTTP/1.0 302 Found", false},     {"HTTP/1.1 204 No Content", true},
         {"HTTP/1.0 200 OK", true},
     };
     int index = 0;

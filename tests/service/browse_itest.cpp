@@ -11,7 +11,8 @@ const QStringList kAlbumKeys = {u"ID"_s,           u"HITS"_s,        u"PHOTO_COU
 const QStringList kPhotoKeys = {u"ID"_s,       u"HEIGHT"_s,    u"WIDTH"_s,    u"CAPTION"_s, u"URL_PHOTO"_s,
                                 u"URL_FULL"_s, u"URL_THUMB"_s, u"POSITION"_s, u"SIZE_K"_s,  u"TITLE"_s};
 
-void ExpectEveryKey(const ServiceAnswer& answer, const QStringList& keys) {
+void ExpectEveryKey(const ServiceAnswer& answer, const QStringList& keys)
+{
     for (int i = 0; i < answer.Records(); ++i) {
         for (const QString& key : keys) {
             EXPECT_TRUE(answer.Has(u"%1_%2"_s.arg(key).arg(i))) << key.toStdString() << " of record " << i;
@@ -21,7 +22,8 @@ void ExpectEveryKey(const ServiceAnswer& answer, const QStringList& keys) {
 
 } // namespace
 
-TEST_F(BrowseTest, TopicsHoldGroupsAndSeparators) {
+TEST_F(BrowseTest, TopicsHoldGroupsAndSeparators)
+{
     const ServiceAnswer topics = Get(kDemo, "getTopics");
     ASSERT_TRUE(topics.success);
     ASSERT_GT(topics.Records(), 5);
@@ -33,7 +35,8 @@ TEST_F(BrowseTest, TopicsHoldGroupsAndSeparators) {
     }
 }
 
-TEST_F(BrowseTest, AFreeMemberSeesHisAlbumsWithTheFiguresWithheld) {
+TEST_F(BrowseTest, AFreeMemberSeesHisAlbumsWithTheFiguresWithheld)
+{
     const ServiceAnswer albums = Albums(kDemo);
     ASSERT_TRUE(albums.success);
     ASSERT_EQ(albums.Records(), 4);
@@ -59,7 +62,8 @@ TEST_F(BrowseTest, AFreeMemberSeesHisAlbumsWithTheFiguresWithheld) {
     EXPECT_EQ(albums.Field(u"TOPIC_NAME"_s, family), u"Family"_s);
 }
 
-TEST_F(BrowseTest, APremiumMemberSeesTheFigures) {
+TEST_F(BrowseTest, APremiumMemberSeesTheFigures)
+{
     const ServiceAnswer albums = Albums(kPro);
     const int alps = albums.Find(u"TITLE"_s, u"Alpine Hikes"_s);
     ASSERT_GE(alps, 0);
@@ -68,7 +72,8 @@ TEST_F(BrowseTest, APremiumMemberSeesTheFigures) {
     EXPECT_EQ(albums.Number(u"PHOTOS_AVAILABLE"_s, alps), 1000 - 4);
 }
 
-TEST_F(BrowseTest, AFavouriteMembersPrivateAlbumsStayHidden) {
+TEST_F(BrowseTest, AFavouriteMembersPrivateAlbumsStayHidden)
+{
     const ServiceAnswer favorites = Get(kDemo, "getFavoriteUsers");
     ASSERT_TRUE(favorites.success);
     ASSERT_EQ(favorites.Records(), 3);
@@ -95,7 +100,8 @@ TEST_F(BrowseTest, AFavouriteMembersPrivateAlbumsStayHidden) {
     EXPECT_TRUE(nobody["Error"].contains(u"nobody"_s));
 }
 
-TEST_F(BrowseTest, PhotosCarryTheirSizesAndPictureUrlsThatServeJpegs) {
+TEST_F(BrowseTest, PhotosCarryTheirSizesAndPictureUrlsThatServeJpegs)
+{
     const qint64 album = AlbumId(kDemo, u"Été à Nice"_s);
     const ServiceAnswer photos = Photos(kDemo, album);
     ASSERT_TRUE(photos.success);
@@ -123,7 +129,8 @@ TEST_F(BrowseTest, PhotosCarryTheirSizesAndPictureUrlsThatServeJpegs) {
     EXPECT_EQ(Fetch(service().BaseUrl() + u"/pictures/nothing/1/thumb.jpg"_s).status, 404);
 }
 
-TEST_F(BrowseTest, TextsTravelInWindows1252WithLineBreaksAsBr) {
+TEST_F(BrowseTest, TextsTravelInWindows1252WithLineBreaksAsBr)
+{
     const RawHttpReply reply = service().Get(Target(kDemo, "getAllAlbums"));
     EXPECT_TRUE(reply.body.contains("TITLE_0||\xC9t\xE9 \xE0 Nice\n")) << reply.body.toStdString();
     EXPECT_TRUE(reply.body.contains("Sunny days by the sea.<br>Dinner for 12 \x80 a head.\n"));
@@ -132,7 +139,8 @@ TEST_F(BrowseTest, TextsTravelInWindows1252WithLineBreaksAsBr) {
     EXPECT_EQ(photos.Field(u"CAPTION"_s, 1), u"Über glücklich"_s);
 }
 
-TEST_F(BrowseTest, NoticesAndThePromotionAreAnswered) {
+TEST_F(BrowseTest, NoticesAndThePromotionAreAnswered)
+{
     EXPECT_TRUE(Get(kDemo, "newInstall").success);
     const ServiceAnswer promo = Get(kDemo, "promoInfo", "promoID=1&secondsTotal=120");
     ASSERT_TRUE(promo.success);

@@ -6,13 +6,15 @@ using EditTest = ServiceTest;
 
 namespace {
 
-Fields AlbumFields(const QByteArray& title, const QByteArray& topic = "5") {
+Fields AlbumFields(const QByteArray& title, const QByteArray& topic = "5")
+{
     return {{"title", title},        {"description", "First line\nsecond line"},
             {"searchwords", "a, b"}, {"private", "1"},
             {"allowOrders", "0"},    {"topicID", topic}};
 }
 
-Fields Replace(Fields fields, const QByteArray& name, const QByteArray& value) {
+Fields Replace(Fields fields, const QByteArray& name, const QByteArray& value)
+{
     for (auto& field : fields) {
         if (field.first == name) {
             field.second = value;
@@ -23,14 +25,16 @@ Fields Replace(Fields fields, const QByteArray& name, const QByteArray& value) {
     return fields;
 }
 
-Fields Without(Fields fields, const QByteArray& name) {
+Fields Without(Fields fields, const QByteArray& name)
+{
     fields.removeIf([&](const auto& field) { return field.first == name; });
     return fields;
 }
 
 // The fields updatePhotos sends for photo i.
 Fields PhotoFields(int i, qint64 photoId, qint64 albumId, const QByteArray& title, qint64 position,
-                   const QByteArray& caption = "") {
+                   const QByteArray& caption = "")
+{
     const QByteArray n = QByteArray::number(i);
     return {{"title" + n, title},
             {"caption" + n, caption},
@@ -41,7 +45,8 @@ Fields PhotoFields(int i, qint64 photoId, qint64 albumId, const QByteArray& titl
 
 } // namespace
 
-TEST_F(EditTest, CreatedAlbumsKeepTheirWindows1252TextsAndGoLast) {
+TEST_F(EditTest, CreatedAlbumsKeepTheirWindows1252TextsAndGoLast)
+{
     const QByteArray title = EncodeCp1252(u"Café € – été");
     const ServiceAnswer created = Post(kDemo, "createAlbum", AlbumFields(title));
     ASSERT_TRUE(created.success) << created["Error"].toStdString();
@@ -61,7 +66,8 @@ TEST_F(EditTest, CreatedAlbumsKeepTheirWindows1252TextsAndGoLast) {
     EXPECT_EQ(albums.Number(u"PHOTOS_AVAILABLE"_s, index), 10);
 }
 
-TEST_F(EditTest, RefusesBadAlbumFieldsAndStoresNothing) {
+TEST_F(EditTest, RefusesBadAlbumFieldsAndStoresNothing)
+{
     const Fields good = AlbumFields("Holiday");
     const struct {
         const char* what;
@@ -90,7 +96,8 @@ TEST_F(EditTest, RefusesBadAlbumFieldsAndStoresNothing) {
     EXPECT_EQ(Albums(kDemo).Records(), before);
 }
 
-TEST_F(EditTest, UpdateAlbumsReordersAndRefusesOtherMembersAlbumsWhole) {
+TEST_F(EditTest, UpdateAlbumsReordersAndRefusesOtherMembersAlbumsWhole)
+{
     const ServiceAnswer albums = Albums(kDemo);
     auto fields = [&](int i, int index, qint64 position, const QByteArray& title) {
         const QByteArray n = QByteArray::number(i);
@@ -125,7 +132,8 @@ TEST_F(EditTest, UpdateAlbumsReordersAndRefusesOtherMembersAlbumsWhole) {
     EXPECT_TRUE(Post(kDemo, "updateAlbums", {}).success);
 }
 
-TEST_F(EditTest, MovingAPhotoChangesBothAlbumsAndPutsItLast) {
+TEST_F(EditTest, MovingAPhotoChangesBothAlbumsAndPutsItLast)
+{
     const qint64 nice = AlbumId(kDemo, u"Été à Nice"_s);
     const qint64 empty = AlbumId(kDemo, u"New Album"_s);
     const ServiceAnswer photos = Photos(kDemo, nice);
@@ -164,7 +172,8 @@ TEST_F(EditTest, MovingAPhotoChangesBothAlbumsAndPutsItLast) {
     EXPECT_GT(two.Number(u"POSITION"_s, 1), two.Number(u"POSITION"_s, 0));
 }
 
-TEST_F(EditTest, UpdatePhotosKeepsEditsWithinTheMembersOwnAlbums) {
+TEST_F(EditTest, UpdatePhotosKeepsEditsWithinTheMembersOwnAlbums)
+{
     const qint64 nice = AlbumId(kDemo, u"Été à Nice"_s);
     const qint64 full = AlbumId(kDemo, u"Garden Flowers"_s);
     const qint64 foreignAlbum = AlbumId(kPro, u"Street Art"_s);
@@ -202,7 +211,8 @@ TEST_F(EditTest, UpdatePhotosKeepsEditsWithinTheMembersOwnAlbums) {
     EXPECT_NE(Photos(kPro, foreignAlbum).Field(u"TITLE"_s, 0), u"Mine now"_s);
 }
 
-TEST_F(EditTest, DeletingPhotosAndAlbumsRemovesTheirPictures) {
+TEST_F(EditTest, DeletingPhotosAndAlbumsRemovesTheirPictures)
+{
     const qint64 nice = AlbumId(kDemo, u"Été à Nice"_s);
     const ServiceAnswer photos = Photos(kDemo, nice);
     const qint64 photoId = photos.Number(u"ID"_s, 0);

@@ -2,13 +2,15 @@
 
 class FaultTest : public ServiceTest {
 protected:
-    void Arm(const ServiceFaultRequest& fault) {
+    void Arm(const ServiceFaultRequest& fault)
+    {
         ASSERT_TRUE(service().InjectFault(fault)) << service().Error().toStdString();
     }
     QString ThumbUrl() { return Photos(kDemo, AlbumId(kDemo, u"Été à Nice"_s)).Field(u"URL_THUMB"_s, 0); }
 };
 
-TEST_F(FaultTest, DropAndResetLoseTheAnswerOfTheNextRequestsOnly) {
+TEST_F(FaultTest, DropAndResetLoseTheAnswerOfTheNextRequestsOnly)
+{
     Arm({ServiceFault::Drop, u"login"_s, 2});
     Arm({ServiceFault::Reset, u"getTopics"_s, 1});
     for (int i = 0; i < 2; ++i) {
@@ -24,7 +26,8 @@ TEST_F(FaultTest, DropAndResetLoseTheAnswerOfTheNextRequestsOnly) {
     EXPECT_TRUE(Get(kDemo, "getTopics").success);
 }
 
-TEST_F(FaultTest, GarbageCrLfAndRefusalChangeTheAnswer) {
+TEST_F(FaultTest, GarbageCrLfAndRefusalChangeTheAnswer)
+{
     Arm({ServiceFault::Garbage, u"command"_s, 1});
     const RawHttpReply garbage = service().Get(Target(kDemo, "login"));
     EXPECT_TRUE(garbage.closed);
@@ -50,7 +53,8 @@ TEST_F(FaultTest, GarbageCrLfAndRefusalChangeTheAnswer) {
     EXPECT_TRUE(Get(kDemo, "login").success);
 }
 
-TEST_F(FaultTest, AStallEndsWhenTheClientGivesUp) {
+TEST_F(FaultTest, AStallEndsWhenTheClientGivesUp)
+{
     Arm({ServiceFault::Stall, u"login"_s, 1});
     const RawHttpReply stalled = service().Get(Target(kDemo, "login"), 500);
     EXPECT_TRUE(stalled.timedOut);
@@ -63,7 +67,8 @@ TEST_F(FaultTest, AStallEndsWhenTheClientGivesUp) {
     EXPECT_TRUE(Get(kDemo, "login").success);
 }
 
-TEST_F(FaultTest, PicturesComeSlowlyOrCutShort) {
+TEST_F(FaultTest, PicturesComeSlowlyOrCutShort)
+{
     const QString url = ThumbUrl();
     const QByteArray whole = Fetch(url).body;
     ASSERT_FALSE(whole.isEmpty());
@@ -87,7 +92,8 @@ TEST_F(FaultTest, PicturesComeSlowlyOrCutShort) {
     EXPECT_EQ(Fetch(url).body, whole);
 }
 
-TEST_F(FaultTest, FaultsMatchTheirKindAndLastUntilClearedWhenAskedTo) {
+TEST_F(FaultTest, FaultsMatchTheirKindAndLastUntilClearedWhenAskedTo)
+{
     Arm({ServiceFault::Drop, u"picture"_s, -1});
     const QString url = ThumbUrl();
     for (int i = 0; i < 3; ++i) {
@@ -105,7 +111,8 @@ TEST_F(FaultTest, FaultsMatchTheirKindAndLastUntilClearedWhenAskedTo) {
                     .bytes.isEmpty());
 }
 
-TEST_F(FaultTest, AProcessedCommandIsStoredThoughItsAnswerIsLost) {
+TEST_F(FaultTest, AProcessedCommandIsStoredThoughItsAnswerIsLost)
+{
     ServiceFaultRequest lost{ServiceFault::Drop, u"createAlbum"_s, 1};
     lost.process = true;
     Arm(lost);
@@ -134,14 +141,16 @@ TEST_F(FaultTest, AProcessedCommandIsStoredThoughItsAnswerIsLost) {
     EXPECT_EQ(AlbumId(kDemo, u"Never"_s), -1);
 }
 
-TEST_F(FaultTest, TheAdminUrlRefusesFaultsItDoesNotKnow) {
+TEST_F(FaultTest, TheAdminUrlRefusesFaultsItDoesNotKnow)
+{
     for (const QByteArray query : {"fault=melt", "fault=drop&count=0", "fault=stall&ms=soon", ""}) {
         const RawHttpReply reply = service().Get("/admin/fault?" + query);
         EXPECT_EQ(reply.status, 400) << query.toStdString();
     }
 }
 
-TEST_F(FaultTest, MalformedRequestsGetAnErrorAndTheServiceGoesOn) {
+TEST_F(FaultTest, MalformedRequestsGetAnErrorAndTheServiceGoesOn)
+{
     const QByteArray requests[] = {
         "HELLO\r\n\r\n",
         "GET\r\n\r\n",

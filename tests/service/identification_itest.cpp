@@ -4,7 +4,8 @@
 
 using IdentificationTest = ServiceTest;
 
-TEST_F(IdentificationTest, LoginAnswersTheMembershipAndThePromotions) {
+TEST_F(IdentificationTest, LoginAnswersTheMembershipAndThePromotions)
+{
     const ServiceAnswer free = Get(kDemo, "login");
     ASSERT_TRUE(free.success) << free.reply.body.toStdString();
     EXPECT_EQ(free["Premium"], u"0"_s);
@@ -20,7 +21,8 @@ TEST_F(IdentificationTest, LoginAnswersTheMembershipAndThePromotions) {
     EXPECT_EQ(premium["Premium"], u"1"_s);
 }
 
-TEST_F(IdentificationTest, AnswersAsAnHttp10ServerDoes) {
+TEST_F(IdentificationTest, AnswersAsAnHttp10ServerDoes)
+{
     const RawHttpReply reply = service().Get(Target(kDemo, "login"));
     EXPECT_TRUE(reply.closed);
     EXPECT_FALSE(reply.reset);
@@ -37,7 +39,8 @@ TEST_F(IdentificationTest, AnswersAsAnHttp10ServerDoes) {
     EXPECT_TRUE(ParseAnswer(proxied).success) << proxied.bytes.toStdString();
 }
 
-TEST_F(IdentificationTest, RefusesEveryFaultyIdentificationWithAnError) {
+TEST_F(IdentificationTest, RefusesEveryFaultyIdentificationWithAnError)
+{
     const QByteArray demoHash = kDemo.Hash();
     const struct {
         const char* what;
@@ -68,13 +71,15 @@ TEST_F(IdentificationTest, RefusesEveryFaultyIdentificationWithAnError) {
     EXPECT_FALSE(wrong["URLMessage"].isEmpty());
 }
 
-TEST_F(IdentificationTest, FindsMembersWithoutRegardToLetterCaseTheWindows1252Way) {
+TEST_F(IdentificationTest, FindsMembersWithoutRegardToLetterCaseTheWindows1252Way)
+{
     // "Jürgen" logs in as "JÜRGEN" with the password typed in capitals: both lower-case alike.
     const ServiceAnswer answer = Get(Member{u"JÜRGEN"_s, u"JÜRGEN"_s}, "login");
     EXPECT_TRUE(answer.success) << answer["Error"].toStdString();
 }
 
-TEST_F(IdentificationTest, TakesUserNamesWithBlanksAndAmpersandsAsTheClientWritesThem) {
+TEST_F(IdentificationTest, TakesUserNamesWithBlanksAndAmpersandsAsTheClientWritesThem)
+{
     const Member couple{u"Anna & Ben"_s, u"anna"_s};
     const ServiceAnswer login = Get(couple, "login");
     ASSERT_TRUE(login.success) << login["Error"].toStdString();
@@ -91,7 +96,8 @@ TEST_F(IdentificationTest, TakesUserNamesWithBlanksAndAmpersandsAsTheClientWrite
     EXPECT_TRUE(escaped.success) << escaped["Error"].toStdString();
 }
 
-TEST(IdentificationOptions, OffersTheConfiguredUpdateAndServesItsPackage) {
+TEST(IdentificationOptions, OffersTheConfiguredUpdateAndServesItsPackage)
+{
     QTemporaryDir folder;
     const QString package = folder.filePath(u"update.dat"_s);
     QFile file(package);
@@ -132,7 +138,8 @@ TEST(IdentificationOptions, OffersTheConfiguredUpdateAndServesItsPackage) {
     EXPECT_TRUE(service.Stop()) << service.Error().toStdString();
 }
 
-TEST(IdentificationOptions, RefusesAMistakenCommandLine) {
+TEST(IdentificationOptions, RefusesAMistakenCommandLine)
+{
     for (const QStringList& arguments :
          {QStringList{u"--port"_s, u"70000"_s}, QStringList{u"--frobnicate"_s},
           QStringList{u"--fault"_s, u"fault=explode"_s}, QStringList{u"--data"_s}}) {

@@ -2,7 +2,8 @@
 
 using PersistenceTest = ServiceTest;
 
-TEST_F(PersistenceTest, ARestartKeepsEverythingAndDoesNotSeedAgain) {
+TEST_F(PersistenceTest, ARestartKeepsEverythingAndDoesNotSeedAgain)
+{
     const qint64 album = CreateAlbum(kDemo, EncodeCp1252(u"Sommer 2025 – München"), "15");
     const QByteArray jpeg = MakeJpeg(320, 240);
     const ServiceAnswer uploaded = Upload(kDemo, album, jpeg, "Kept", "Over\nrestarts");
@@ -37,7 +38,8 @@ TEST_F(PersistenceTest, ARestartKeepsEverythingAndDoesNotSeedAgain) {
     EXPECT_EQ(Get(kDemo, "getFavoriteUsers").Records(), 3);
 }
 
-TEST(PersistenceOfFreshFolders, AFolderWithoutTheDemoHasNoMembers) {
+TEST(PersistenceOfFreshFolders, AFolderWithoutTheDemoHasNoMembers)
+{
     CVelmoraServiceProcess service({false, {}, {}});
     ASSERT_TRUE(service.Start()) << service.Error().toStdString();
     const ServiceAnswer answer =

@@ -7,7 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(RequestFields, ReadsCommandQueriesAsTheClientWritesThem) {
+TEST(RequestFields, ReadsCommandQueriesAsTheClientWritesThem)
+{
     const struct {
         QByteArray query;
         QByteArray user;
@@ -40,7 +41,8 @@ TEST(RequestFields, ReadsCommandQueriesAsTheClientWritesThem) {
     EXPECT_TRUE(parameters.Has("x"));
 }
 
-TEST(RequestFields, NumbersAreWholeDecimalsInRange) {
+TEST(RequestFields, NumbersAreWholeDecimalsInRange)
+{
     const struct {
         QByteArray text;
         std::optional<qint32> number;
@@ -64,7 +66,8 @@ TEST(RequestFields, NumbersAreWholeDecimalsInRange) {
     EXPECT_EQ(CRequestFields().Number("n"), std::nullopt);
 }
 
-TEST(RequestFields, NameSpellingsCoverWhatABrowserEscaped) {
+TEST(RequestFields, NameSpellingsCoverWhatABrowserEscaped)
+{
     EXPECT_EQ(NameSpellings("demo"), QList<QString>{u"demo"_s});
     EXPECT_EQ(NameSpellings("J%C3%BCrgen"), (QList<QString>{u"J%C3%BCrgen"_s, u"Jürgen"_s}));
     EXPECT_EQ(NameSpellings("J%FCrgen"), (QList<QString>{u"J%FCrgen"_s, u"Jürgen"_s}));
@@ -73,7 +76,8 @@ TEST(RequestFields, NameSpellingsCoverWhatABrowserEscaped) {
     EXPECT_EQ(PercentDecode("%zz%41"), "%zzA");
 }
 
-TEST(Answer, WritesLinesWithLineBreaksAsBrInWindows1252) {
+TEST(Answer, WritesLinesWithLineBreaksAsBrInWindows1252)
+{
     CAnswer answer = CAnswer::Success();
     answer.Set(u"TITLE"_s, u"Été\r\nà Nice\n€"_s).SetRecord(u"ID"_s, 0, 7).Set(u"TITLE"_s, u"again"_s);
     EXPECT_EQ(answer.Encode(), "1\nTITLE||again\nID_0||7\n");
@@ -85,7 +89,8 @@ TEST(Answer, WritesLinesWithLineBreaksAsBrInWindows1252) {
     EXPECT_EQ(EscapeAnswerValue(u"a||b|||c"_s), u"a| |b| | |c"_s);
 }
 
-TEST(Faults, ParsesTheAdminFieldsAndKnowsLoopback) {
+TEST(Faults, ParsesTheAdminFieldsAndKnowsLoopback)
+{
     QString error;
     const std::optional<FaultPlan> fault = ParseFaultPlan(
         "fault=refuse&match=login&count=all&text=Bitte+sp%C3%A4ter&url=http%3A%2F%2Fx", &error);

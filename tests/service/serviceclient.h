@@ -35,7 +35,8 @@ struct ServiceAnswer {
     QString operator[](const char* key) const { return values.value(QString::fromLatin1(key)); }
     bool Has(const QString& key) const { return values.contains(key); }
     // How many records of a list the answer holds (counted by their ID keys).
-    int Records() const {
+    int Records() const
+    {
         int count = 0;
         while (!values.value(u"ID_%1"_s.arg(count)).isEmpty()) {
             ++count;
@@ -43,7 +44,8 @@ struct ServiceAnswer {
         return count;
     }
     // The index of the record whose field has this value, or -1.
-    int Find(const QString& field, const QString& value) const {
+    int Find(const QString& field, const QString& value) const
+    {
         for (int i = 0; i < Records(); ++i) {
             if (values.value(u"%1_%2"_s.arg(field).arg(i)) == value) {
                 return i;
@@ -51,13 +53,15 @@ struct ServiceAnswer {
         }
         return -1;
     }
-    QString Field(const QString& field, int index) const {
+    QString Field(const QString& field, int index) const
+    {
         return values.value(u"%1_%2"_s.arg(field).arg(index));
     }
     qint64 Number(const QString& field, int index) const { return Field(field, index).toLongLong(); }
 };
 
-inline ServiceAnswer ParseAnswer(const RawHttpReply& reply) {
+inline ServiceAnswer ParseAnswer(const RawHttpReply& reply)
+{
     ServiceAnswer answer;
     answer.reply = reply;
     QList<QByteArray> lines = reply.body.split('\n');
@@ -89,7 +93,8 @@ using Fields = QList<QPair<QByteArray, QByteArray>>;
 
 // A multipart POST exactly as the client writes it.
 inline QByteArray MultipartRequest(const QByteArray& path, const QString& hostPort, const Fields& fields,
-                                   const std::optional<FilePart>& file = std::nullopt) {
+                                   const std::optional<FilePart>& file = std::nullopt)
+{
     const QByteArray prefix = "--" + kBoundary.toByteArray() + "\r\nContent-Disposition: form-data; name=";
     QByteArray body;
     for (const auto& [name, value] : fields) {
@@ -112,7 +117,8 @@ struct Member {
 
     QByteArray Name() const { return EncodeCp1252(name); }
     QByteArray Hash() const { return PasswordHash(password).toLatin1(); }
-    Fields Identification(const QByteArray& command) const {
+    Fields Identification(const QByteArray& command) const
+    {
         return {{"v", "1"}, {"u", Name()}, {"p", Hash()}, {"a", command}, {"c", "3895"}};
     }
 };
@@ -121,7 +127,8 @@ inline const Member kDemo{u"demo"_s, u"demo"_s};
 inline const Member kPro{u"pro"_s, u"pro"_s};
 
 // A JPEG made in memory: width x height, a gradient so that it is no flat colour.
-inline QByteArray MakeJpeg(int width, int height) {
+inline QByteArray MakeJpeg(int width, int height)
+{
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -135,7 +142,8 @@ inline QByteArray MakeJpeg(int width, int height) {
     return bytes;
 }
 
-inline QImage ReadImage(const QByteArray& bytes) {
+inline QImage ReadImage(const QByteArray& bytes)
+{
     QImage image;
     image.loadFromData(bytes, "JPEG");
     return image;
@@ -145,7 +153,9 @@ inline QImage ReadImage(const QByteArray& bytes) {
 class ServiceTest : public ::testing::Test {
 protected:
     explicit ServiceTest(QStringList arguments = {})
-        : m_service(CVelmoraServiceProcess::Options{true, arguments, {}}) {}
+        : m_service(CVelmoraServiceProcess::Options{true, arguments, {}})
+    {
+    }
 
     void SetUp() override { ASSERT_TRUE(m_service.Start()) << m_service.Error().toStdString(); }
     void TearDown() override { EXPECT_TRUE(m_service.Stop()) << m_service.Error().toStdString(); }
@@ -153,7 +163,8 @@ protected:
     CVelmoraServiceProcess& service() { return m_service; }
 
     QByteArray Target(const Member& member, const QByteArray& command,
-                      const QByteArray& parameters = {}) const {
+                      const QByteArray& parameters = {}) const
+    {
         QByteArray target =
             "/client/kv1.fcgi?v=1&u=" + member.Name() + "&p=" + member.Hash() + "&a=" + command + "&c=3895";
         if (!parameters.isEmpty()) {
@@ -161,17 +172,20 @@ protected:
         }
         return target;
     }
-    ServiceAnswer Get(const Member& member, const QByteArray& command, const QByteArray& parameters = {}) {
+    ServiceAnswer Get(const Member& member, const QByteArray& command, const QByteArray& parameters = {})
+    {
         return ParseAnswer(m_service.Get(Target(member, command, parameters)));
     }
     ServiceAnswer Post(const Member& member, const QByteArray& command, const Fields& fields,
                        const std::optional<FilePart>& file = std::nullopt,
-                       const QByteArray& path = "/client/kv1.fcgi") {
+                       const QByteArray& path = "/client/kv1.fcgi")
+    {
         return ParseAnswer(m_service.Send(
             MultipartRequest(path, m_service.HostPort(), member.Identification(command) + fields, file)));
     }
     ServiceAnswer Upload(const Member& member, qint64 albumId, const QByteArray& jpeg,
-                         const QByteArray& title = "Uploaded", const QByteArray& caption = "") {
+                         const QByteArray& title = "Uploaded", const QByteArray& caption = "")
+    {
         FilePart file;
         file.content = jpeg;
         return Post(member, "addPhoto",
@@ -182,16 +196,19 @@ protected:
                     file, "/client/clientUpload.cgi");
     }
     ServiceAnswer Albums(const Member& member) { return Get(member, "getAllAlbums"); }
-    ServiceAnswer Photos(const Member& member, qint64 albumId) {
+    ServiceAnswer Photos(const Member& member, qint64 albumId)
+    {
         return Get(member, "getAllPhotos", "albumID=" + QByteArray::number(albumId));
     }
     // The ID of the member's album with this title, or -1.
-    qint64 AlbumId(const Member& member, const QString& title) {
+    qint64 AlbumId(const Member& member, const QString& title)
+    {
         const ServiceAnswer albums = Albums(member);
         const int index = albums.Find(u"TITLE"_s, title);
         return index < 0 ? -1 : albums.Number(u"ID"_s, index);
     }
-    qint64 CreateAlbum(const Member& member, const QByteArray& title, const QByteArray& topic = "5") {
+    qint64 CreateAlbum(const Member& member, const QByteArray& title, const QByteArray& topic = "5")
+    {
         const ServiceAnswer answer = Post(member, "createAlbum",
                                           {{"title", title},
                                            {"description", ""},
@@ -203,7 +220,8 @@ protected:
         return answer["AlbumID"].toLongLong();
     }
     // Fetches a picture url from an answer through the service.
-    RawHttpReply Fetch(const QString& url) {
+    RawHttpReply Fetch(const QString& url)
+    {
         const QString prefix = m_service.BaseUrl();
         EXPECT_TRUE(url.startsWith(prefix)) << url.toStdString();
         return m_service.Get(url.sliced(prefix.size()).toLatin1());

@@ -4,7 +4,8 @@
 
 namespace {
 
-int PictureFiles(const CVelmoraServiceProcess& service) {
+int PictureFiles(const CVelmoraServiceProcess& service)
+{
     return static_cast<int>(QDir(service.DataFolder() + u"/pictures"_s).entryList(QDir::Files).size());
 }
 
@@ -15,10 +16,13 @@ class UploadTest : public ServiceTest {
 protected:
     UploadTest()
         : ServiceTest({u"--free-photo-limit"_s, u"3"_s, u"--premium-photo-limit"_s, u"5"_s,
-                       u"--max-upload-bytes"_s, u"200000"_s}) {}
+                       u"--max-upload-bytes"_s, u"200000"_s})
+    {
+    }
 };
 
-TEST_F(UploadTest, StoresTheUploadAsReceivedAndMakesTheSmallerPictures) {
+TEST_F(UploadTest, StoresTheUploadAsReceivedAndMakesTheSmallerPictures)
+{
     const qint64 album = AlbumId(kDemo, u"New Album"_s);
     const QByteArray jpeg = MakeJpeg(900, 1200);
     const ServiceAnswer uploaded =
@@ -50,7 +54,8 @@ TEST_F(UploadTest, StoresTheUploadAsReceivedAndMakesTheSmallerPictures) {
     EXPECT_EQ(Photos(kDemo, album).Number(u"WIDTH"_s, 1), 227);
 }
 
-TEST_F(UploadTest, AFullAlbumOfAFreeMemberPointsToTheUpgrade) {
+TEST_F(UploadTest, AFullAlbumOfAFreeMemberPointsToTheUpgrade)
+{
     const qint64 full = AlbumId(kDemo, u"Garden Flowers"_s);
     ASSERT_EQ(Photos(kDemo, full).Records(), 3);
     const ServiceAnswer refused = Upload(kDemo, full, MakeJpeg(64, 48));
@@ -69,7 +74,8 @@ TEST_F(UploadTest, AFullAlbumOfAFreeMemberPointsToTheUpgrade) {
               0);
 }
 
-TEST_F(UploadTest, RefusesBadUploadsAndStoresNothing) {
+TEST_F(UploadTest, RefusesBadUploadsAndStoresNothing)
+{
     const qint64 album = AlbumId(kDemo, u"New Album"_s);
     const QByteArray albumId = QByteArray::number(album);
     const Fields fields = {{"title", "t"}, {"caption", ""}, {"albumID", albumId}, {"resampled", "0"}};
@@ -135,7 +141,8 @@ TEST_F(UploadTest, RefusesBadUploadsAndStoresNothing) {
     EXPECT_FALSE(Post(kDemo, "login", {}, std::nullopt, "/client/clientUpload.cgi").success);
 }
 
-TEST_F(UploadTest, AnUploadFarOverTheLimitIsRefusedBeforeItIsRead) {
+TEST_F(UploadTest, AnUploadFarOverTheLimitIsRefusedBeforeItIsRead)
+{
     // The header announces far more than the service reads; it answers at once and closes.
     const QByteArray request =
         "POST /client/clientUpload.cgi HTTP/1.0\r\nHost: " + service().HostPort().toLatin1() +

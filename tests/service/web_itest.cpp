@@ -2,7 +2,8 @@
 
 using WebTest = ServiceTest;
 
-TEST_F(WebTest, TheSitesPagesAnswer) {
+TEST_F(WebTest, TheSitesPagesAnswer)
+{
     const QByteArray pages[] = {"/",
                                 "/go?support",
                                 "/go?signup",
@@ -23,7 +24,8 @@ TEST_F(WebTest, TheSitesPagesAnswer) {
     EXPECT_EQ(service().Get("/no/such/page").status, 404);
 }
 
-TEST_F(WebTest, WebActionsSayWhatWasDone) {
+TEST_F(WebTest, WebActionsSayWhatWasDone)
+{
     const qint64 album = AlbumId(kDemo, u"Été à Nice"_s);
     const QByteArray albumId = QByteArray::number(album);
     const QByteArray photoId = Photos(kDemo, album).Field(u"ID"_s, 0).toLatin1();
@@ -55,7 +57,8 @@ TEST_F(WebTest, WebActionsSayWhatWasDone) {
     EXPECT_EQ(service().Get(Target(kDemo, "orderPrints", "albumID=" + streetArt)).status, 403);
 }
 
-TEST_F(WebTest, WebActionsRefuseWhatIsNotTheMembers) {
+TEST_F(WebTest, WebActionsRefuseWhatIsNotTheMembers)
+{
     const QByteArray foreign = QByteArray::number(AlbumId(kPro, u"Street Art"_s));
     const QByteArray drafts = QByteArray::number(AlbumId(kPro, u"Drafts"_s));
     const QByteArray privatePhoto = Photos(kPro, AlbumId(kPro, u"Drafts"_s)).Field(u"ID"_s, 0).toLatin1();

@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-QList<QStringList> CCliResult::Rows() const {
+QList<QStringList> CCliResult::Rows() const
+{
     QList<QStringList> rows;
     for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
         rows.append(line.split(u'\t'));
@@ -12,7 +13,8 @@ QList<QStringList> CCliResult::Rows() const {
     return rows;
 }
 
-CCliRunner::CCliRunner(const QString& root) : environment(QProcessEnvironment::systemEnvironment()) {
+CCliRunner::CCliRunner(const QString& root) : environment(QProcessEnvironment::systemEnvironment())
+{
     environment.insert(u"HOME"_s, root + u"/home"_s);
     environment.insert(u"XDG_CONFIG_HOME"_s, root + u"/config"_s);
     environment.insert(u"XDG_CACHE_HOME"_s, root + u"/cache"_s);
@@ -20,11 +22,13 @@ CCliRunner::CCliRunner(const QString& root) : environment(QProcessEnvironment::s
     environment.remove(u"ALBREVO_PASSWORD"_s);
 }
 
-QString CCliRunner::BinaryPath() {
+QString CCliRunner::BinaryPath()
+{
     return QStringLiteral(ALBREVO_BINARY_DIR "/src/cli/albrevo-cli");
 }
 
-CCliResult CCliRunner::Run(const QStringList& arguments, int timeoutMs) const {
+CCliResult CCliRunner::Run(const QStringList& arguments, int timeoutMs) const
+{
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(BinaryPath(), arguments);

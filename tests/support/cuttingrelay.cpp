@@ -37,7 +37,8 @@ int ConnectToLoopback(uint16_t port)
 
 } // namespace
 
-CCuttingRelay::CCuttingRelay(uint16_t targetPort, int64_t cutAfter) : m_targetPort(targetPort), m_cutAfter(cutAfter)
+CCuttingRelay::CCuttingRelay(uint16_t targetPort, int64_t cutAfter)
+    : m_targetPort(targetPort), m_cutAfter(cutAfter)
 {
     m_listener = OpenLoopbackListener(m_port);
     if (m_listener >= 0) {

@@ -11,7 +11,8 @@
 
 #include <QList>
 
-QByteArray RawHttpReply::Header(QByteArrayView name) const {
+QByteArray RawHttpReply::Header(QByteArrayView name) const
+{
     for (const QByteArray& line : header.split('\n')) {
         const qsizetype colon = line.indexOf(':');
         if (colon > 0 && line.first(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
@@ -21,7 +22,8 @@ QByteArray RawHttpReply::Header(QByteArrayView name) const {
     return QByteArray();
 }
 
-RawHttpReply SendRawHttp(int port, const QByteArray& request, int timeoutMs) {
+RawHttpReply SendRawHttp(int port, const QByteArray& request, int timeoutMs)
+{
     RawHttpReply reply;
     const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
     if (sock < 0) {

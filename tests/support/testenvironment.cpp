@@ -33,7 +33,8 @@ AlbrevoTest::AlbrevoTest()
     m_previousPlatform = SetPlatform(std::move(platform));
     m_previousSettings =
         SetSettings(std::make_unique<CSettingsStore>(m_dir.path() + QStringLiteral("/config/settings.conf")));
-    m_previousCache = SetNetCache(std::make_unique<CNetCache>(CNetCache::DefaultDirectory(), clock.Function()));
+    m_previousCache =
+        SetNetCache(std::make_unique<CNetCache>(CNetCache::DefaultDirectory(), clock.Function()));
 }
 
 AlbrevoTest::~AlbrevoTest()

@@ -9,7 +9,8 @@ namespace {
 constexpr int kStartTimeoutMs = 120000;
 constexpr int kStopTimeoutMs = 30000;
 
-QByteArray FaultName(ServiceFault fault) {
+QByteArray FaultName(ServiceFault fault)
+{
     switch (fault) {
     case ServiceFault::Drop:
         return "drop";
@@ -35,7 +36,8 @@ QByteArray FaultName(ServiceFault fault) {
 
 CVelmoraServiceProcess::CVelmoraServiceProcess() : CVelmoraServiceProcess(Options()) {}
 
-CVelmoraServiceProcess::CVelmoraServiceProcess(Options options) : m_options(std::move(options)) {
+CVelmoraServiceProcess::CVelmoraServiceProcess(Options options) : m_options(std::move(options))
+{
     if (m_options.dataFolder.isEmpty()) {
         m_ownFolder = std::make_unique<QTemporaryDir>();
         m_dataFolder = m_ownFolder->path() + QStringLiteral("/data");
@@ -44,19 +46,23 @@ CVelmoraServiceProcess::CVelmoraServiceProcess(Options options) : m_options(std:
     }
 }
 
-CVelmoraServiceProcess::~CVelmoraServiceProcess() {
+CVelmoraServiceProcess::~CVelmoraServiceProcess()
+{
     Stop();
 }
 
-QString CVelmoraServiceProcess::BinaryPath() {
+QString CVelmoraServiceProcess::BinaryPath()
+{
     return QStringLiteral(ALBREVO_BINARY_DIR "/service/velmora-service");
 }
 
-bool CVelmoraServiceProcess::IsRunning() const {
+bool CVelmoraServiceProcess::IsRunning() const
+{
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
-bool CVelmoraServiceProcess::Start() {
+bool CVelmoraServiceProcess::Start()
+{
     if (IsRunning()) {
         return true;
     }
@@ -103,7 +109,8 @@ bool CVelmoraServiceProcess::Start() {
     return true;
 }
 
-bool CVelmoraServiceProcess::Stop() {
+bool CVelmoraServiceProcess::Stop()
+{
     if (!m_process) {
         return true;
     }
@@ -125,29 +132,35 @@ bool CVelmoraServiceProcess::Stop() {
     return clean;
 }
 
-bool CVelmoraServiceProcess::Restart() {
+bool CVelmoraServiceProcess::Restart()
+{
     return Stop() && Start();
 }
 
-QString CVelmoraServiceProcess::HostPort() const {
+QString CVelmoraServiceProcess::HostPort() const
+{
     return QStringLiteral("127.0.0.1:%1").arg(m_port);
 }
 
-QString CVelmoraServiceProcess::BaseUrl() const {
+QString CVelmoraServiceProcess::BaseUrl() const
+{
     return QStringLiteral("http://") + HostPort();
 }
 
-RawHttpReply CVelmoraServiceProcess::Send(const QByteArray& request, int timeoutMs) const {
+RawHttpReply CVelmoraServiceProcess::Send(const QByteArray& request, int timeoutMs) const
+{
     return SendRawHttp(m_port, request, timeoutMs);
 }
 
-RawHttpReply CVelmoraServiceProcess::Get(const QByteArray& target, int timeoutMs) const {
+RawHttpReply CVelmoraServiceProcess::Get(const QByteArray& target, int timeoutMs) const
+{
     return Send("GET " + target + " HTTP/1.0\r\nUser-Agent: VelmoraNetClient/1.0\r\nHost: " +
                     HostPort().toLatin1() + "\r\n\r\n",
                 timeoutMs);
 }
 
-bool CVelmoraServiceProcess::InjectFault(const ServiceFaultRequest& fault) {
+bool CVelmoraServiceProcess::InjectFault(const ServiceFaultRequest& fault)
+{
     auto encoded = [](const QString& text) { return QUrl::toPercentEncoding(text); };
     QByteArray query = "fault=" + FaultName(fault.fault) + "&match=" + encoded(fault.match) +
                        "&count=" + (fault.count < 0 ? QByteArray("all") : QByteArray::number(fault.count));
@@ -174,6 +187,7 @@ bool CVelmoraServiceProcess::InjectFault(const ServiceFaultRequest& fault) {
     return true;
 }
 
-bool CVelmoraServiceProcess::ClearFaults() {
+bool CVelmoraServiceProcess::ClearFaults()
+{
     return Get("/admin/clear").status == 200;
 }

@@ -9,11 +9,13 @@
 // checked for a clean exit) afterwards.
 class VelmoraServiceTest : public AlbrevoTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(service.Start()) << service.Error().toStdString();
         SetServiceOverrides(service.HostPort(), service.BaseUrl());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SetServiceOverrides({}, {});
         EXPECT_TRUE(service.Stop()) << service.Error().toStdString();
     }
