@@ -15,7 +15,37 @@ std::chrono::milliseconds g_defaultTimeout = std::chrono::seconds(60);
 
 CHttpConnection::CHttpConnection(QObject* parent) : QObject(parent), m_timeout(g_defaultTimeout) {}
 
-CHttpConnection::~CHttpConnection() = default;
+namespace {
+
+// The memory of the last large body that nobody else holds, kept for the next large exchange (large
+// photos of a backup, an update package): fresh pages cost more than the bytes that fill them. The
+// program has one thread, so one spare serves every connection.
+constexpr qsizetype kSpareBodyMin = 1024 * 1024;
+constexpr qsizetype kSpareBodyMax = 128 * 1024 * 1024;
+
+QByteArray& SpareBody()
+{
+    static QByteArray spare;
+    return spare;
+}
+
+void KeepSpare(QByteArray& body)
+{
+    const qsizetype capacity = body.capacity();
+    if (capacity >= kSpareBodyMin && capacity <= kSpareBodyMax && body.isDetached() &&
+        capacity > SpareBody().capacity()) {
+        body.truncate(0);
+        SpareBody() = std::move(body);
+    }
+    body = QByteArray();
+}
+
+} // namespace
+
+CHttpConnection::~CHttpConnection()
+{
+    KeepSpare(m_body);
+}
 
 std::chrono::milliseconds CHttpConnection::DefaultTimeout()
 {
@@ -64,7 +94,7 @@ void CHttpConnection::Reset()
     m_done = false;
     m_success = false;
     m_transferred = 0;
-    m_body = QByteArray();
+    KeepSpare(m_body);
     m_reader.Reset();
 }
 
@@ -236,8 +266,14 @@ bool CHttpConnection::TakeChunk(QByteArrayView chunk)
             // The declared length is known once: room for the whole body at once spares the copies
             // and the second set of fresh pages that growing step by step costs. A declared length
             // past the cap is not trusted with memory; such a body grows as it arrives.
-            m_body.reserve(
-                static_cast<qsizetype>(std::min<qint64>(m_reader.ContentLength(), kMaxReservedBody)));
+            const auto wanted =
+                static_cast<qsizetype>(std::min<qint64>(m_reader.ContentLength(), kMaxReservedBody));
+            if (wanted >= kSpareBodyMin && SpareBody().capacity() >= wanted) {
+                SpareBody().append(m_body);
+                m_body = std::move(SpareBody());
+                SpareBody() = QByteArray();
+            }
+            m_body.reserve(wanted);
         }
         m_contentLength = m_reader.ContentLength();
     }

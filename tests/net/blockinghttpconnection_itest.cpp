@@ -297,6 +297,28 @@ TEST_F(BlockingHttp, ASuccessfulGetIsCachedAndTheNextOneOpensNoSocket)
     EXPECT_TRUE(ui.progressWindows.empty());
 }
 
+TEST_F(BlockingHttp, LargeBodiesOneAfterAnotherStayIntact)
+{
+    // The memory of a large body is kept for the next one; a body a caller still holds is never reused.
+    const QByteArray first(3 * 1024 * 1024, 'a');
+    const QByteArray second(2 * 1024 * 1024 + 5, 'b');
+    server.Respond(CScriptedServer::Response(first, {"Content-Length: " + QByteArray::number(first.size())}));
+    server.Respond(CScriptedServer::Response(second, {"Content-Length: " + QByteArray::number(second.size())}));
+    PrepareGet(u"/large/1"_s);
+    ASSERT_TRUE(Run());
+    const QByteArray held = connection.ResponseBody();
+    PrepareGet(u"/large/2"_s);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(held, first);
+    EXPECT_EQ(connection.ResponseBody(), second);
+
+    CBlockingHttpConnection another;
+    another.Prepare(CHttpConnection::kGet, server.Url(u"/large/3"_s), u"Fetching"_s, 0, nullptr, -1);
+    ASSERT_TRUE(another.Request(false, QString(), 0, false, false));
+    EXPECT_EQ(another.ResponseBody(), second);
+    EXPECT_EQ(held, first);
+}
+
 TEST_F(BlockingHttp, AnErrorPageIsDataButNeverCached)
 {
     const std::pair<QByteArray, bool> cases[] = {
