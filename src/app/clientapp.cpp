@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 
 #include "helpers.h"
 #include "platform/singleinstance.h"
@@ -52,10 +53,14 @@ bool CClientApp::InitInstance()
 
     m_instance = std::make_unique<CSingleInstance>(GetTempFolder(), QString::fromUtf16(kWindowTitle),
                                                    Settings().FilePath());
-    // While updating, the program being replaced may still be closing: do not give way to it.
-    if (!m_instance->Claim() && !updating) {
-        m_instance->AskOtherToRaise();
-        return false;
+    if (!m_instance->Claim()) {
+        if (!updating) {
+            m_instance->AskOtherToRaise();
+            return false;
+        }
+        // While updating, the program being replaced may still be closing: do not give way to it, and
+        // become the one the next start finds once it has gone.
+        TakeOverWhenFree();
     }
     connect(m_instance.get(), &CSingleInstance::RaiseRequested, this, [this] { m_host.RaiseMainFrame(); });
 
@@ -63,4 +68,19 @@ bool CClientApp::InitInstance()
     const QSize stored(Settings().Read(settings::MainCx), Settings().Read(settings::MainCy));
     m_host.ShowMainFrame(stored == m_host.MaximisedSize());
     return true;
+}
+
+void CClientApp::TakeOverWhenFree()
+{
+    constexpr int kIntervalMs = 250;
+    constexpr int kAttempts = 120;
+    auto* retry = new QTimer(this);
+    retry->setInterval(kIntervalMs);
+    connect(retry, &QTimer::timeout, this, [this, retry, attempts = 0]() mutable {
+        if (m_instance->Claim() || ++attempts >= kAttempts) {
+            retry->stop();
+            retry->deleteLater();
+        }
+    });
+    retry->start();
 }

@@ -57,6 +57,9 @@ public:
     QString CommandLine() const { return m_commandLine; }
 
 private:
+    // Listens as the single instance as soon as the program holding that place has ended.
+    void TakeOverWhenFree();
+
     QString m_commandLine;
     CMainWindowHost& m_host;
     CStartupModes& m_modes;

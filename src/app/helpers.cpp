@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,17 +54,40 @@ QString GetProgramFolder()
 
 QString GetTempFolder()
 {
+    // The answer must stay the same for the whole run: other code recognises its own files by this
+    // prefix, and the single-instance socket must be found by the next start. So a folder chosen once
+    // is kept for as long as it stays ours.
+    static std::mutex guard;
+    static QString chosenRoot;
+    static QString chosen;
+    const std::lock_guard lock(guard);
+
     const QString root = Platform().SystemTempFolder();
+    if (root == chosenRoot && !chosen.isEmpty() && IsPrivateFolder(QFile::encodeName(chosen.chopped(1)))) {
+        return chosen;
+    }
+    chosenRoot = root;
+    chosen.clear();
     const QString preferred = root + u"/albrevo-"_s + QString::number(::getuid());
     if (MakePrivateFolder(QFile::encodeName(preferred))) {
-        return preferred + u'/';
+        chosen = preferred + u'/';
+        return chosen;
     }
-    // The usual name is taken by something we must not trust: make a fresh private folder instead.
+    // The usual name is taken by something we must not trust: make a fresh private folder instead,
+    // or one under our own cache location when the system temp path refuses us altogether. The shared
+    // temp path itself is never used: others could read or replace what we put there.
     QByteArray pattern = QFile::encodeName(preferred + u"-XXXXXX"_s);
     if (::mkdtemp(pattern.data()) != nullptr) {
-        return QFile::decodeName(pattern) + u'/';
+        chosen = QFile::decodeName(pattern) + u'/';
+        return chosen;
     }
-    return root + u'/';
+    const QString ownTemp = Platform().CacheFolder() + u"/temp"_s;
+    QDir().mkpath(Platform().CacheFolder());
+    if (MakePrivateFolder(QFile::encodeName(ownTemp))) {
+        chosen = ownTemp + u'/';
+        return chosen;
+    }
+    return preferred + u'/';
 }
 
 QString GetDesktopFolder()
@@ -73,8 +97,10 @@ QString GetDesktopFolder()
 
 QString MakeTempFileName()
 {
-    const QString folder = GetTempFolder() + u"VelmoraAfx/"_s;
-    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    QString folder = GetTempFolder() + u"VelmoraAfx/"_s;
+    if (!MakePrivateFolder(QFile::encodeName(folder))) {
+        folder = GetTempFolder();
+    }
     QByteArray pattern = QFile::encodeName(folder + u"afxXXXXXX"_s);
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {

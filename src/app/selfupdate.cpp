@@ -42,6 +42,25 @@ bool WriteWhole(int fd, const QByteArray& bytes)
     return true;
 }
 
+// Reads the whole file, and only the whole file: a program cut short by a read error must never be
+// packed or installed.
+bool ReadWholeFile(QFile& file, QByteArray& bytes)
+{
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError && !bytes.isEmpty() && bytes.size() == file.size();
+}
+
+// The installed program keeps who may read and run it; whoever may read it may also run it.
+mode_t InstalledMode(const QByteArray& target)
+{
+    struct stat st {};
+    if (::stat(target.constData(), &st) != 0) {
+        return 0755;
+    }
+    const mode_t kept = st.st_mode & 0777;
+    return kept | S_IXUSR | ((kept & 0044) >> 2);
+}
+
 } // namespace
 
 CSelfUpdate::CSelfUpdate(CUpdateTransport& transport) : m_transport(transport) {}
@@ -50,13 +69,13 @@ void CSelfUpdate::RunPackaging()
 {
     const QString programPath = GetProgramPath();
     QFile program(programPath);
-    if (!program.open(QIODevice::ReadOnly)) {
+    QByteArray original;
+    if (!program.open(QIODevice::ReadOnly) || !ReadWholeFile(program, original)) {
         UserInteraction().ShowMessage(
             u"The program file %1 could not be read, so no update package was made."_s.arg(programPath),
             CUserInteraction::Icon::Exclamation);
         return;
     }
-    const QByteArray original = program.readAll();
     uLongf packedLength = compressBound(static_cast<uLong>(original.size()));
     QByteArray packed(static_cast<qsizetype>(packedLength), Qt::Uninitialized);
     const int result =
@@ -155,19 +174,19 @@ QString CSelfUpdate::UpdateTarget(const QString& commandLine)
 bool CSelfUpdate::ReplaceFile(const QString& source, const QString& target)
 {
     QFile input(source);
-    if (!input.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!input.open(QIODevice::ReadOnly) || !ReadWholeFile(input, bytes)) {
         return false;
     }
-    const QByteArray bytes = input.readAll();
     const QFileInfo targetInfo(target);
+    const QByteArray native = QFile::encodeName(target);
     QByteArray pattern = QFile::encodeName(targetInfo.absolutePath() + u"/.albrevo-update-XXXXXX"_s);
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         return false;
     }
-    const bool written = WriteWhole(fd, bytes) && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
+    const bool written = WriteWhole(fd, bytes) && ::fchmod(fd, InstalledMode(native)) == 0 && ::fsync(fd) == 0;
     ::close(fd);
-    const QByteArray native = QFile::encodeName(target);
     // The old program may still hold its file for a moment while it closes: try again for a while.
     bool renamed = false;
     for (int attempt = 0; written && !renamed && attempt < kReplaceAttempts; ++attempt) {

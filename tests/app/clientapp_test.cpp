@@ -137,6 +137,26 @@ TEST_F(ClientAppTest, ASecondStartRaisesTheFirstAndEnds)
     EXPECT_EQ(updater.steps.last(), u"show normal"_s);
 }
 
+TEST_F(ClientAppTest, TheUpdatedProgramTakesOverOnceTheOldOneHasEnded)
+{
+    auto old = std::make_unique<CStartupLog>();
+    auto oldApp = std::make_unique<CClientApp>(platform().programPath, *old, *old);
+    ASSERT_TRUE(oldApp->InitInstance());
+    CStartupLog updated;
+    CClientApp updatedApp(platform().programPath + u" -update -path=/x"_s, updated, updated);
+    ASSERT_TRUE(updatedApp.InitInstance());
+    oldApp.reset();
+
+    // A later start must find the updated program, not open a second window.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            CStartupLog later;
+            return !CClientApp(platform().programPath, later, later).InitInstance();
+        },
+        5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return updated.steps.contains(u"raise"_s); }, 5000));
+}
+
 TEST_F(ClientAppTest, ProgramsWithOtherSettingsDoNotMeet)
 {
     CStartupLog first;

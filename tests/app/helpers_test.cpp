@@ -7,8 +7,9 @@
 #include <QFileInfo>
 
 #include "app/helpers.h"
-#include "support/qtprinters.h"
 #include "app/settingsstore.h"
+#include "support/immutablefolder.h"
+#include "support/qtprinters.h"
 #include "support/testenvironment.h"
 
 using namespace Qt::StringLiterals;
@@ -158,6 +159,22 @@ TEST_F(HelpersTest, TempFolderIsPrivateAndNeverALink)
     EXPECT_NE(other, folder);
     EXPECT_FALSE(QFileInfo(other.chopped(1)).isSymLink());
     EXPECT_TRUE(QDir(trap).isEmpty());
+    // The replacement is kept for the rest of the run: files made earlier keep being recognised as ours.
+    EXPECT_EQ(GetTempFolder(), other);
+    EXPECT_TRUE(MakeTempFileName().startsWith(other));
+}
+
+TEST_F(HelpersTest, TempFolderNeverFallsBackToTheSharedTempPath)
+{
+    CImmutableFolder refusing(platform().SystemTempFolder());
+    if (!refusing.Protected()) {
+        GTEST_SKIP() << "this machine cannot make a folder refuse changes";
+    }
+    const QString folder = GetTempFolder();
+    EXPECT_TRUE(folder.startsWith(platform().CacheFolder() + u'/')) << folder.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(HelpersTest, TempFileNamesAreFreshAndInsideVelmoraAfx)

@@ -1,6 +1,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -240,10 +241,24 @@ TEST_F(SelfUpdateTest, UpdateModeReplacesATargetWhosePathHasBlanks)
     seam.AnswerMessage(Answer::Ok);
     EXPECT_TRUE(update.RunUpdate(platform().programPath + u" -update -path="_s + target));
     EXPECT_EQ(ReadAll(target), m_program);
-    EXPECT_TRUE(QFileInfo(target).isExecutable());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "a private installation stays private and executable";
     EXPECT_EQ(transport.cacheEmptied, 1);
     EXPECT_EQ(seam.shown[0].text, LoadString(ids::UpdateSucceeded));
     EXPECT_EQ(seam.shown[0].icon, Icon::Information);
+}
+
+TEST_F(SelfUpdateTest, AnUnreadableNewVersionIsNeverInstalled)
+{
+    const QString target = MakeFolder(u"Program Files"_s) + u"/albrevo"_s;
+    WriteFile(target, "old program");
+    WriteFile(platform().programPath, "");
+
+    seam.AnswerMessage(Answer::Ok);
+    EXPECT_FALSE(update.RunUpdate(platform().programPath + u" -update -path="_s + target));
+    EXPECT_EQ(ReadAll(target), "old program");
+    EXPECT_EQ(seam.shown[0].text, LoadString(ids::UpdateFailed));
 }
 
 TEST_F(SelfUpdateTest, UpdateModeWithoutATargetFails)
