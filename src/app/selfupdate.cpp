@@ -185,7 +185,8 @@ bool CSelfUpdate::ReplaceFile(const QString& source, const QString& target)
     if (fd < 0) {
         return false;
     }
-    const bool written = WriteWhole(fd, bytes) && ::fchmod(fd, InstalledMode(native)) == 0 && ::fsync(fd) == 0;
+    const bool written =
+        WriteWhole(fd, bytes) && ::fchmod(fd, InstalledMode(native)) == 0 && ::fsync(fd) == 0;
     ::close(fd);
     // The old program may still hold its file for a moment while it closes: try again for a while.
     bool renamed = false;

@@ -20,7 +20,7 @@ const QSet<QString> kValueOptions = {u"service"_s,  u"web"_s,     u"user"_s,    
                                      u"title"_s,    u"topic"_s,   u"description"_s, u"keywords"_s,
                                      u"position"_s, u"caption"_s, u"album"_s};
 const QSet<QString> kFlagOptions = {u"json"_s,      u"help"_s,    u"private"_s, u"public"_s,
-                                    u"no-orders"_s, u"no-open"_s, u"yes"_s};
+                                    u"no-orders"_s, u"no-open"_s, u"yes"_s,     u"install-update"_s};
 
 QString DateText(const CLocalDateTime& date)
 {
@@ -45,10 +45,12 @@ CCliApp::CCliApp(const QStringList& arguments, CCliUserInteraction& seam, CSelfU
 void CCliApp::OfferUpdate(const QString& text, const QString& packageUrl, bool required)
 {
     PrintError(u"the service offers an update: %1"_s.arg(text));
-    if (Has(u"yes"_s)) {
+    // Replacing the program is never a side effect of answering questions: a scheduled "--yes backup"
+    // must not swap the program under its owner.
+    if (Has(u"install-update"_s)) {
         m_updateStarted = m_updater.DownloadAndRunUpdate(packageUrl);
     } else {
-        PrintError(u"run the command again with --yes to install it"_s);
+        PrintError(u"run the command again with --install-update to install it over this program"_s);
     }
     m_updateRequired = required && !m_updateStarted;
 }
@@ -66,7 +68,9 @@ Connection and login:
   --password-file FILE    read the password from the first line of FILE; or set ALBREVO_PASSWORD
                           (default: the remembered password). Never given as a plain argument.
   --json                  print JSON instead of tab-separated columns with a header line
-  --yes                   answer Yes to questions, for example install an update the service offers
+  --yes                   answer Yes to questions, for example go on with a backup after a failed photo
+  --install-update        install an update the service offers at login over this program; the
+                          command itself is then not carried out (exit code 5)
   --version               print the version of this program
 
 Program modes (instead of a command):
@@ -99,7 +103,7 @@ Output is UTF-8. In tab-separated output a tab, line break or backslash inside a
 \t, \n or \\. Upload and backup progress go to stderr when stderr is a terminal.
 
 Exit codes: 0 success, 1 the service refused (its message on stderr), 2 the service could not be
-reached, 3 usage error, 4 a backup skipped photos.
+reached, 3 usage error, 4 a backup skipped photos, 5 an update is being installed instead.
 )"_s;
 }
 
@@ -159,8 +163,9 @@ bool CCliApp::NumberArgument(int index, const QString& name, int& value, QString
         error = u"%1 needs %2"_s.arg(m_command, name);
         return false;
     }
-    if (!ParseNumber(m_positional[index], value)) {
-        error = u"%1 is not a number: %2"_s.arg(name, m_positional[index]);
+    // Every numbered argument names an album or a photo, and those are numbered from 1.
+    if (!ParseNumber(m_positional[index], value) || value < 1) {
+        error = u"%1 is not a number above 0: %2"_s.arg(name, m_positional[index]);
         return false;
     }
     return true;
@@ -246,9 +251,10 @@ int CCliApp::LogIn()
         return kUnreachable;
     }
     if (m_updateStarted) {
-        // The new version takes over; this run ends here.
-        PrintError(u"an update is being installed; run the command again when it has finished"_s);
-        return kOk;
+        // The new version takes over; this run ends here, without carrying out the command.
+        PrintError(u"an update is being installed; the command was not carried out: run it again when "
+                   u"the update has finished"_s);
+        return kUpdating;
     }
     if (m_updateRequired) {
         PrintError(u"this version must be updated before it can be used"_s);

@@ -19,6 +19,7 @@ public:
     static constexpr int kUnreachable = 2;
     static constexpr int kUsage = 3;
     static constexpr int kSkipped = 4;
+    static constexpr int kUpdating = 5;
 
     // The arguments without the program name.
     // An update the service offers is installed through the updater only with "--yes".

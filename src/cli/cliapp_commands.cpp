@@ -47,6 +47,8 @@ int CCliApp::CmdTopics()
 {
     ALBREVO_LOG_IN_OR_RETURN();
     if (!m_community.getTopics(true)) {
+        // An answer that cannot be read fails without a message of its own.
+        PrintError(u"the album topics could not be read"_s);
         return Outcome(false);
     }
     CTableOutput table({u"ID"_s, u"NAME"_s}, m_json);

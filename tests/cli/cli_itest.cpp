@@ -64,6 +64,8 @@ TEST_F(Cli, RefusesBadUsage)
         {u"--user"_s, u"demo"_s, u"--password"_s, u"demo"_s, u"login"_s},
         {u"--user"_s, u"demo"_s, u"photos"_s},
         {u"--user"_s, u"demo"_s, u"photos"_s, u"twelve"_s},
+        {u"--user"_s, u"demo"_s, u"photos"_s, u"0"_s},
+        {u"--user"_s, u"demo"_s, u"delete-photo"_s, u"-3"_s, u"1"_s},
         {u"--user"_s, u"demo"_s, u"create-album"_s, u"--title"_s, u"x"_s},
         {u"--user"_s, u"demo"_s, u"add-photo"_s, u"1"_s, u"/no/such/file.jpg"_s},
         {u"--user"_s},

@@ -90,9 +90,19 @@ TEST_F(Update, TheOfferedVersionReplacesTheInstalledProgram)
     ASSERT_TRUE(service.Start()) << service.Error().toStdString();
     ASSERT_EQ(Version(), u"1.0.0.3895"_s);
 
-    const ProcessRun login = Run(
-        m_installed, {u"--service"_s, service.HostPort(), u"--user"_s, u"demo"_s, u"--yes"_s, u"login"_s});
-    EXPECT_EQ(login.exitCode, 0) << login.err.toStdString();
+    // Answering questions with Yes never installs anything: the command is carried out as asked.
+    const ProcessRun albums = Run(
+        m_installed, {u"--service"_s, service.HostPort(), u"--user"_s, u"demo"_s, u"--yes"_s, u"albums"_s});
+    EXPECT_EQ(albums.exitCode, 0) << albums.err.toStdString();
+    EXPECT_FALSE(albums.out.isEmpty());
+    EXPECT_TRUE(albums.err.contains(u"--install-update"_s));
+    EXPECT_EQ(Version(), u"1.0.0.3895"_s);
+
+    // Asked to install, the command itself is not carried out.
+    const ProcessRun login = Run(m_installed, {u"--service"_s, service.HostPort(), u"--user"_s, u"demo"_s,
+                                               u"--install-update"_s, u"login"_s});
+    EXPECT_EQ(login.exitCode, 5) << login.err.toStdString();
+    EXPECT_TRUE(login.out.isEmpty());
     EXPECT_TRUE(login.err.contains(u"Version 3896 is here."_s));
 
     // The new version runs as temp.exe beside the program and copies itself over it.
@@ -142,8 +152,8 @@ TEST_F(Update, APackageThatExpandsTooMuchIsRefused)
     CVelmoraServiceProcess service(
         {true, {u"--update-text"_s, u"Update?"_s, u"--update-package"_s, package}, {}});
     ASSERT_TRUE(service.Start()) << service.Error().toStdString();
-    const ProcessRun login = Run(
-        m_installed, {u"--service"_s, service.HostPort(), u"--user"_s, u"demo"_s, u"--yes"_s, u"login"_s});
+    const ProcessRun login = Run(m_installed, {u"--service"_s, service.HostPort(), u"--user"_s, u"demo"_s,
+                                               u"--install-update"_s, u"login"_s});
     EXPECT_TRUE(login.err.contains(LoadString(ids::UpdateFailed))) << login.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_install + u"/temp.exe"_s));
     EXPECT_EQ(Version(), u"1.0.0.3895"_s);
