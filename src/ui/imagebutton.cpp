@@ -1,8 +1,11 @@
 #include "imagebutton.h"
 
+#include <QCursor>
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QToolTip>
 
 #include "app/stringtable.h"
 #include "uiresources.h"
@@ -37,6 +40,9 @@ CImageButton::CImageButton(QWidget* parent) : CImageButton(QString(), parent) {}
 CImageButton::CImageButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
 {
     setAttribute(Qt::WA_Hover);
+    m_tooltipDelay.setSingleShot(true);
+    m_tooltipDelay.setInterval(kTooltipDelayMs);
+    connect(&m_tooltipDelay, &QTimer::timeout, this, &CImageButton::ShowTooltip);
 }
 
 CImageButton::~CImageButton() = default;
@@ -123,9 +129,28 @@ void CImageButton::paintEvent(QPaintEvent*)
     }
 }
 
+bool CImageButton::event(QEvent* event)
+{
+    // The button shows its own tooltip after its own delay, so the desktop's default is not used.
+    if (event->type() == QEvent::ToolTip) {
+        return true;
+    }
+    return QPushButton::event(event);
+}
+
+void CImageButton::ShowTooltip()
+{
+    if (m_hot && !toolTip().isEmpty()) {
+        QToolTip::showText(QCursor::pos(), toolTip(), this);
+    }
+}
+
 void CImageButton::enterEvent(QEnterEvent* event)
 {
     QPushButton::enterEvent(event);
+    if (!toolTip().isEmpty()) {
+        m_tooltipDelay.start();
+    }
     if (!m_hot) {
         m_hot = true;
         repaint();
@@ -135,6 +160,8 @@ void CImageButton::enterEvent(QEnterEvent* event)
 void CImageButton::leaveEvent(QEvent* event)
 {
     QPushButton::leaveEvent(event);
+    m_tooltipDelay.stop();
+    QToolTip::hideText();
     if (m_hot) {
         m_hot = false;
         repaint();

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPushButton>
+#include <QTimer>
 
 // Where a button with a picture draws the picture and its text, in the button's client area.
 struct ImageButtonPlacement {
@@ -35,8 +36,11 @@ public:
     void SetImageAlignment(int alignment) { m_alignment = alignment; }
     int ImageAlignment() const { return m_alignment; }
     bool IsHot() const { return m_hot; }
+    // How long the mouse rests on the button before its tooltip shows.
+    static constexpr int kTooltipDelayMs = 400;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -44,9 +48,11 @@ protected:
 
 private:
     void SetImages(const QImage& normal, const QImage& disabled);
+    void ShowTooltip();
 
     QImage m_normal;
     QImage m_disabled;
     int m_alignment = ImageRight;
     bool m_hot = false;
+    QTimer m_tooltipDelay;
 };

@@ -35,9 +35,9 @@ COptionsDlg::COptionsDlg(QWidget* parent) : CTemplateDialog(parent, u"Options"_s
 
     AddGroup(u"Proxy Server"_s, 7, 58, 172, 66);
     m_useProxy = AddCheckBox(u"Use proxy server"_s, 15, 71, 120, 10);
-    AddText(u"Server:"_s, 15, 88, 30, 8);
+    AddText(u"Server"_s, 15, 88, 30, 8);
     m_server = AddEdit(49, 86, 122, 13);
-    AddText(u"Port:"_s, 15, 106, 30, 8);
+    AddText(u"Port"_s, 15, 106, 30, 8);
     m_port = AddEdit(49, 104, 40, 13);
     // The port takes digits only.
     m_port->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_port));

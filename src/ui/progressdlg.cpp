@@ -13,7 +13,9 @@ using namespace Qt::StringLiterals;
 
 CProgressDlg::CProgressDlg(int captionId)
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint);
+    // The close box counts as Cancel (see closeEvent).
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
     const CDialogUnits units(font());
     setFixedSize(units.Size(186, 65));
     m_status = new QLabel(this);

@@ -94,6 +94,10 @@ CUserInteraction::Answer CUiUserInteraction::ShowMessage(const QString& text, Ic
     }
     QMessageBox box(BoxIcon(icon), QString::fromUtf16(CClientApp::kAppName), text, choices, DialogParent());
     box.setTextFormat(Qt::PlainText);
+    // A question that names no default of its own may confirm something that cannot be undone: No.
+    if (buttons == Buttons::YesNo && defaultAnswer != Answer::Yes) {
+        defaultAnswer = Answer::No;
+    }
     if (auto* preferred = qobject_cast<QPushButton*>(box.button(BoxButton(defaultAnswer)))) {
         box.setDefaultButton(preferred);
     }

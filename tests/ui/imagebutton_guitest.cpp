@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QWidget>
 
 #include "support/testenvironment.h"
@@ -154,6 +156,18 @@ TEST_F(ImageButtonTest, OneClickPerClickAndTooltipFromTheStringTable)
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(200, 60));
     EXPECT_EQ(clicks.count(), 1);
+
+    // The tooltip shows once the mouse has rested on the button for a while, and goes when it leaves.
+    QEnterEvent enter(QPointF(30, 10), QPointF(30, 10), QPointF(30, 10));
+    QElapsedTimer resting;
+    resting.start();
+    QCoreApplication::sendEvent(button, &enter);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
+    EXPECT_GE(resting.elapsed(), CImageButton::kTooltipDelayMs - 20);
+    EXPECT_EQ(QToolTip::text(), u"Create a new community album!"_s);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button, &leave);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
 }
 
 TEST_F(ImageButtonTest, WithoutImageDrawsFrameAndText)

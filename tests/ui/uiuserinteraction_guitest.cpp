@@ -99,6 +99,13 @@ TEST_F(UiUserInteractionTest, YesNoKeepsItsDefaultAndAnswers)
     EXPECT_EQ(UserInteraction().ShowMessage(u"Move?"_s, Icon::Question, Buttons::YesNo, Answer::Yes),
               Answer::No);
 
+    // A question that names no default gets No.
+    script.Expect<QMessageBox>([](QMessageBox& box) {
+        EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No));
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    EXPECT_EQ(UserInteraction().ShowMessage(u"Remove?"_s, Icon::Question, Buttons::YesNo), Answer::No);
+
     script.Expect<QMessageBox>([](QMessageBox& box) {
         EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Ok));
         Click(box.button(QMessageBox::Cancel));
