@@ -24,12 +24,13 @@ std::array<SECRgbQuad, 256> Table()
     return table;
 }
 
-std::vector<uint8_t> Repeat(std::vector<uint8_t> record, size_t times)
+// The record `times` over, built by doubling so that millions of records take a few copies.
+std::vector<uint8_t> Repeat(const std::vector<uint8_t>& record, size_t times)
 {
-    std::vector<uint8_t> out;
-    out.reserve(record.size() * times);
-    for (size_t i = 0; i < times; ++i) {
-        out.insert(out.end(), record.begin(), record.end());
+    std::vector<uint8_t> out(record.size() * times);
+    std::copy(record.begin(), record.end(), out.begin());
+    for (size_t done = record.size(); done < out.size(); done *= 2) {
+        std::copy_n(out.begin(), std::min(done, out.size() - done), out.begin() + std::ptrdiff_t(done));
     }
     return out;
 }
