@@ -229,6 +229,7 @@ bool SECJpeg::ReadBody(QIODevice& file, const SECProgress& progress)
 
     const bool quantize = m_quantizeOnRead && m_quantizeOnReadColors != 0;
     bool cmyk = false;
+    const bool greyFile = info.jpeg_color_space == JCS_GRAYSCALE;
     switch (info.jpeg_color_space) {
     case JCS_GRAYSCALE:
         info.out_color_space = quantize ? JCS_GRAYSCALE : JCS_EXT_BGR;
@@ -267,10 +268,13 @@ bool SECJpeg::ReadBody(QIODevice& file, const SECProgress& progress)
         return false;
     }
     // The decoder delivers the top row first; it goes straight to its place in the bottom-up rows.
+    // A greyscale file widened to 24 bits is read without progress reports (so it cannot be
+    // abandoned half way either); every other file reports every twentieth of its rows.
+    const bool reportProgress = progress.IsSet() && !(greyFile && !quantize);
     const int step = std::max(1, int(std::lround(height * 0.05)));
     while (info.output_scanline < info.output_height) {
         const int r = int(info.output_scanline);
-        if (progress.IsSet() && r % step == 0) {
+        if (reportProgress && r % step == 0) {
             progress.Report(int(int64_t(r) * 100 / height));
         }
         uint8_t* target = Row(height - 1 - r);

@@ -47,6 +47,8 @@ enum : uint32_t { kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3 };
 class SECRaster {
 public:
     // The largest picture we agree to hold. Files claiming more are refused instead of allocated.
+    // 2^27 pixels (134 million, about 400 MB at 24 bits) still takes the photos of the largest
+    // cameras members use (some 100 million pixels); a small file may claim that much, but no more.
     static constexpr int kMaxDimension = 65535;
     static constexpr int64_t kMaxPixels = int64_t(1) << 27;
 

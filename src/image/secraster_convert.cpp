@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "image/runlength.h"
+
 namespace {
 
 // One channel of a masked 16- or 32-bit pixel, scaled to 0..255.
@@ -40,57 +42,6 @@ void PutColor(uint8_t* pixel, const SECRgbQuad& colour)
     pixel[0] = colour.blue;
     pixel[1] = colour.green;
     pixel[2] = colour.red;
-}
-
-// Decodes RLE8 or RLE4 rows into 24-bit rows. The decoding forgives damage: runs that leave the
-// picture are clipped, and whatever the data does not reach stays black, as on a blank surface.
-void DecodeRunLength(const uint8_t* data, size_t size, bool fourBit, const std::array<SECRgbQuad, 256>& table,
-                     int width, int height, uint8_t* out, size_t outRowLength)
-{
-    int x = 0;
-    int y = 0;
-    size_t i = 0;
-    auto put = [&](int index) {
-        if (x < width && y < height) {
-            PutColor(out + size_t(y) * outRowLength + size_t(x) * 3, table[size_t(index)]);
-        }
-        ++x;
-    };
-    while (i + 1 < size && y < height) {
-        const int count = data[i];
-        const int code = data[i + 1];
-        i += 2;
-        if (count > 0) {
-            for (int k = 0; k < count && x < width; ++k) {
-                put(fourBit ? ((k & 1) ? code & 0x0F : code >> 4) : code);
-            }
-            continue;
-        }
-        if (code == 0) { // end of row
-            x = 0;
-            ++y;
-        } else if (code == 1) { // end of picture
-            break;
-        } else if (code == 2) { // move right and up
-            if (i + 1 >= size) {
-                break;
-            }
-            x += data[i];
-            y += data[i + 1];
-            i += 2;
-        } else { // a literal run of code pixels, padded to an even number of bytes
-            const size_t bytes = fourBit ? size_t(code + 1) / 2 : size_t(code);
-            const size_t available = std::min(bytes, size - i);
-            for (int k = 0; k < code; ++k) {
-                const size_t at = fourBit ? size_t(k) / 2 : size_t(k);
-                if (at >= available) {
-                    break;
-                }
-                put(fourBit ? ((k & 1) ? data[i + at] & 0x0F : data[i + at] >> 4) : data[i + at]);
-            }
-            i += bytes + (bytes & 1);
-        }
-    }
 }
 
 } // namespace

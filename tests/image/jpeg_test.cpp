@@ -319,4 +319,46 @@ TEST_F(JpegFiles, ProgressCountsDecodedRowsAndCanAbandon)
     EXPECT_FALSE(holder.IsValid());
 }
 
+TEST_F(JpegFiles, GreyFilesWidenedTo24BitsReportNoProgress)
+{
+    // The progress callback abandons on its first report, so a silent path is one that loads.
+    struct Case {
+        const char* name;
+        int components;
+        bool palette;
+        bool reports;
+    };
+    const Case cases[] = {
+        {"colour into 24 bits", 3, false, true},
+        {"grey into 24 bits", 1, false, false},
+        {"grey into a palette", 1, true, true},
+        {"colour into a palette", 3, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            Fixture(u"case.jpg"_s,
+                    MakeJpeg({.width = 8, .height = 40, .components = c.components, .pixel = Gradient}));
+        SECJpeg image;
+        image.SetQuantizeOnReadColors(c.palette ? 256 : 0);
+        image.SetQuantizeOnRead(c.palette);
+        int reports = 0;
+        const SECProgress progress{[](void* user, int) {
+                                       ++*static_cast<int*>(user);
+                                       return -1;
+                                   },
+                                   &reports};
+        if (c.reports) {
+            EXPECT_THROW(image.ReadFromPath(path, progress), CSilentAbandon);
+            EXPECT_EQ(reports, 1);
+            EXPECT_TRUE(image.IsEmpty());
+        } else {
+            ASSERT_TRUE(image.ReadFromPath(path, progress));
+            EXPECT_EQ(reports, 0);
+            EXPECT_EQ(image.BitsPerPixel(), 24);
+            EXPECT_EQ(image.Height(), 40);
+        }
+    }
+}
+
 } // namespace
