@@ -23,8 +23,19 @@ bool BackupPathTaken(const QString& path);
 // Writes a photo's bytes into a file of the same folder that has no name yet (or a temporary one),
 // and gives it its path only once every byte was written. A write that fails or is interrupted leaves
 // nothing at the path, so that a later backup does not take a truncated file for a finished one. The
-// file never replaces one with content at its path.
+// file never replaces one with content at its path. On file systems without hard links (FAT32,
+// exFAT) the temporary file is renamed to its path instead, by a rename that refuses to replace.
 bool WritePhotoFile(const QString& path, const QByteArray& bytes);
+
+// The calls that give a complete photo file its path, each returning 0, or -1 with errno set, as the
+// system calls do: a second name for a file (link), and a rename that fails when the new name is
+// taken. Tests put in calls that fail the way file systems without them do.
+struct CPhotoNamingCalls {
+    int (*link)(const char* existing, const char* newName);
+    int (*renameNoReplace)(const char* from, const char* to);
+};
+// Installs the calls WritePhotoFile uses and returns those in use before.
+CPhotoNamingCalls InstallPhotoNamingCalls(const CPhotoNamingCalls& calls);
 
 // Whether a finished exchange brought a picture worth keeping: it succeeded, its body is not empty
 // and its status (when it came over the network) is 2xx. An error page must never be kept as a photo.
