@@ -25,6 +25,18 @@ QString WithTrailingSlash(const QString& folder)
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
+bool SameBackupFolder(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty()) {
+        return a.isEmpty() && b.isEmpty();
+    }
+    if (WithTrailingSlash(a) == WithTrailingSlash(b)) {
+        return true;
+    }
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
 QString AlbumBackupFolder(const QString& folder, int albumId)
 {
     return FormatText(u"%s%i/"_s, {folder, QString::number(albumId)});

@@ -11,6 +11,9 @@ class CHttpConnection;
 QString ProposedBackupFolder(const QString& userName);
 // A folder path with its trailing "/".
 QString WithTrailingSlash(const QString& folder);
+// Whether two folder paths name the same folder: spelled alike but for the trailing "/", or, when
+// both exist, the same folder reached through links.
+bool SameBackupFolder(const QString& a, const QString& b);
 // The folder of one album inside the backup folder (which ends in "/"): "<folder><album ID>/".
 QString AlbumBackupFolder(const QString& folder, int albumId);
 // The file of one photo inside its album folder: "<album folder><photo ID>.jpg".
