@@ -99,7 +99,7 @@ Output is UTF-8. In tab-separated output a tab, line break or backslash inside a
 \t, \n or \\. Upload and backup progress go to stderr when stderr is a terminal.
 
 Exit codes: 0 success, 1 the service refused (its message on stderr), 2 the service could not be
-reached, 3 usage error, 4 a backup skipped photos.
+reached, 3 usage error, 4 a backup is incomplete (photos skipped or the report not written).
 )"_s;
 }
 
