@@ -43,12 +43,16 @@ QString CBackupEngine::IdleHeadline()
     return FormatText(LoadString(ids::BackupHeadline), {QString(), QString()});
 }
 
-QString CBackupEngine::FolderToOffer() const
+QString CBackupEngine::OfferedFolder() const
 {
     const QString user = m_session.UserName();
-    const QString folder =
-        Settings().ReadString(settings::BackupOfferSection(user),
-                              QString::fromUtf16(settings::BackupOfferValue), ProposedBackupFolder(user));
+    return Settings().ReadString(settings::BackupOfferSection(user),
+                                 QString::fromUtf16(settings::BackupOfferValue), ProposedBackupFolder(user));
+}
+
+QString CBackupEngine::FolderToOffer() const
+{
+    const QString folder = OfferedFolder();
     // Usually it exists already; a folder that cannot be made shows up in the chooser.
     QDir().mkpath(folder);
     return folder;
@@ -60,13 +64,16 @@ bool CBackupEngine::Start(const QString& chosenFolder, bool chooserCancelled)
     const QString chosen = chosenFolder.isEmpty() ? QString() : WithTrailingSlash(chosenFolder);
     Settings().WriteString(settings::BackupChoiceSection(user),
                            QString::fromUtf16(settings::BackupChoiceValue), chosen);
-    // FolderToOffer made the proposed folder; when it goes unused it leaves the desktop again (only an
-    // empty folder can be removed, so nothing of an earlier backup goes).
+    // A chooser that gives no folder chose nothing: an empty folder would turn into the root, "/".
+    const bool cancelled = chooserCancelled || chosen.isEmpty();
+    // The proposed folder goes again (only when empty, so nothing of an earlier backup goes) when the
+    // chooser was cancelled, or when it was offered another folder and the member did not choose the
+    // proposed one after all. A folder the member chose is never taken away from under the backup.
     const QString proposed = ProposedBackupFolder(user);
-    if (chooserCancelled || chosen != proposed) {
+    if (cancelled || (!SameBackupFolder(OfferedFolder(), proposed) && !SameBackupFolder(chosen, proposed))) {
         QDir().rmdir(proposed);
     }
-    if (chooserCancelled) {
+    if (cancelled) {
         m_stop = true;
         return false;
     }

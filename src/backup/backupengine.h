@@ -49,8 +49,9 @@ public:
     // It is created when missing.
     QString FolderToOffer() const;
     // After the chooser: remembers the choice under "backup" + user / "dir", removes the proposed
-    // folder again when it stays unused and empty, and unless the chooser was cancelled backs up into
-    // the chosen folder. False when it was cancelled: nothing was backed up.
+    // folder again when it stays unused and empty (but never the folder chosen), and unless the
+    // chooser was cancelled backs up into the chosen folder. An empty chosen folder counts as
+    // cancelled. False when it was cancelled: nothing was backed up.
     bool Start(const QString& chosenFolder, bool chooserCancelled);
     // The backup into a folder (created when missing): the report, every album, the end.
     void Run(const QString& folder);
@@ -80,6 +81,8 @@ public:
     void OnHttpProgress(CHttpConnection* connection) override;
 
 private:
+    // The setting "backup " + user / "dir2", by default the proposed folder.
+    QString OfferedFolder() const;
     void BackUpAllAlbums(const QString& folder);
     void BackUpAlbum(const CAlbum& album, const QString& folder);
     // False only when the backup is to stop (after this photo's row).

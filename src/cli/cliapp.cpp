@@ -103,7 +103,8 @@ Output is UTF-8. In tab-separated output a tab, line break or backslash inside a
 \t, \n or \\. Upload and backup progress go to stderr when stderr is a terminal.
 
 Exit codes: 0 success, 1 the service refused (its message on stderr), 2 the service could not be
-reached, 3 usage error, 4 a backup skipped photos, 5 an update is being installed instead.
+reached, 3 usage error, 4 a backup is incomplete (photos skipped or the report not written), 5 an update
+is being installed and the command was not carried out.
 )"_s;
 }
 

@@ -11,7 +11,7 @@ class CCliUserInteraction;
 
 // albrevo-cli: one command per run against the community service, for scripts, cron and tests.
 // Exit codes: 0 success, 1 the service refused (its error text on stderr), 2 the service could not be
-// reached, 3 a usage error, 4 a backup that had to skip photos.
+// reached, 3 a usage error, 4 an incomplete backup (photos skipped, or no whole report).
 class CCliApp : private CUpdateOffer {
 public:
     static constexpr int kOk = 0;

@@ -17,6 +17,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Titles come from the service: a control character in one (ESC, CR, a C1 control) would move the
+// cursor, recolour or rewrite the member's terminal. They are shown as "?".
+QString TerminalSafe(QString text)
+{
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f)) {
+            c = u'?';
+        }
+    }
+    return text;
+}
+
 // The backup's progress as one line on the terminal, rewritten in place: the album, the photo and
 // the transfer's percentage. Nothing is shown when the standard error stream is not a terminal.
 class CTerminalBackupProgress : public CBackupObserver {
@@ -59,7 +72,7 @@ private:
         if (!m_shown) {
             return;
         }
-        QString line = m_album + u"  "_s + m_photo;
+        QString line = TerminalSafe(m_album + u"  "_s + m_photo);
         if (m_percent >= 0) {
             line += u" %1%"_s.arg(m_percent);
         }
@@ -121,7 +134,7 @@ int CCliApp::CmdBackup()
     if (!engine.Skipped().isEmpty()) {
         CTableOutput table({u"ALBUM_ID"_s, u"PHOTO_ID"_s, u"TITLE"_s, u"PATH"_s}, m_json);
         for (const CBackupEngine::SkippedPhoto& photo : engine.Skipped()) {
-            table.AddRow({photo.albumId, photo.photoId, photo.title, photo.path});
+            table.AddRow({photo.albumId, photo.photoId, TerminalSafe(photo.title), photo.path});
         }
         table.Print();
         PrintError(u"%1 photo(s) could not be retrieved; run the backup again to fetch them"_s.arg(
@@ -130,5 +143,8 @@ int CCliApp::CmdBackup()
     if (m_seam.Unreachable()) {
         return kUnreachable;
     }
-    return engine.Skipped().isEmpty() && engine.UnlistedAlbums().isEmpty() ? kOk : kSkipped;
+    // A backup without its report is incomplete as well; the message on stderr said why.
+    const bool whole =
+        engine.Skipped().isEmpty() && engine.UnlistedAlbums().isEmpty() && engine.ReportWritten();
+    return whole ? kOk : kSkipped;
 }

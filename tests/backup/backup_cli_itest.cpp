@@ -1,11 +1,16 @@
 // albrevo-cli backup as cron jobs run it: a real process against a real velmora-service.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
+#include "platform/codepage.h"
 #include "support/clirunner.h"
 #include "support/testenvironment.h"
 #include "support/velmoraserviceprocess.h"
@@ -28,6 +33,21 @@ protected:
         return cli.Run(QStringList{u"--service"_s, service.HostPort(), u"--web"_s, service.BaseUrl(),
                                    u"--user"_s, u"demo"_s, u"backup"_s} +
                        arguments);
+    }
+
+    // The ID of one of demo's albums, by its title.
+    QString AlbumId(const QString& title)
+    {
+        const CCliResult albums =
+            cli.Run({u"--service"_s, service.HostPort(), u"--user"_s, u"demo"_s, u"albums"_s});
+        EXPECT_EQ(albums.exitCode, 0) << albums.err.toStdString();
+        for (const QStringList& row : albums.Rows()) {
+            if (row.value(2) == title) {
+                return row[0];
+            }
+        }
+        ADD_FAILURE() << "no album " << title.toStdString();
+        return QString();
     }
 
     // The photo files under a folder, relative to it.
@@ -108,15 +128,7 @@ TEST_F(BackupCli, PhotosThatCannotBeRetrievedAreSkippedListedAndGiveExitCodeFour
 
 TEST_F(BackupCli, TheAlbumOptionBacksUpOneAlbum)
 {
-    const CCliResult albums =
-        cli.Run({u"--service"_s, service.HostPort(), u"--user"_s, u"demo"_s, u"albums"_s});
-    ASSERT_EQ(albums.exitCode, 0) << albums.err.toStdString();
-    QString albumId;
-    for (const QStringList& row : albums.Rows()) {
-        if (row.value(2) == u"Müller family"_s) {
-            albumId = row[0];
-        }
-    }
+    const QString albumId = AlbumId(u"Müller family"_s);
     ASSERT_FALSE(albumId.isEmpty());
 
     const QString folder = Root() + u"/one"_s;
@@ -132,4 +144,75 @@ TEST_F(BackupCli, TheAlbumOptionBacksUpOneAlbum)
     for (const QStringList& bad : {QStringList{u"--album"_s, u"abc"_s}, QStringList{u"one"_s, u"two"_s}}) {
         EXPECT_EQ(Backup(bad + QStringList{u"--no-open"_s}).exitCode, 3) << bad.join(u' ').toStdString();
     }
+}
+
+TEST_F(BackupCli, ControlCharactersInTitlesNeverReachTheTerminal)
+{
+    // The progress line is drawn only on a terminal: the run gets one from script(1).
+    if (QStandardPaths::findExecutable(u"script"_s).isEmpty()) {
+        GTEST_SKIP() << "script(1) is not installed";
+    }
+    const QString albumId = AlbumId(u"Müller family"_s);
+    ASSERT_FALSE(albumId.isEmpty());
+    // The service's own photo list of the album, its first title holding what a terminal takes for
+    // commands: ESC starts one, DEL and the C1 control U+0081 are no text either. The service stores
+    // no such title, so it comes as a changed answer.
+    const RawHttpReply list = service.Get("/client/kv1.fcgi?v=1&u=demo&p=" + PasswordHash(u"demo").toUtf8() +
+                                          "&a=getAllPhotos&c=3895&albumID=" + albumId.toUtf8());
+    ASSERT_EQ(list.status, 200);
+    QStringList lines = DecodeCp1252(list.body).split(u'\n');
+    const auto title = std::find_if(lines.begin(), lines.end(),
+                                    [](const QString& line) { return line.startsWith(u"TITLE_0||"_s); });
+    ASSERT_NE(title, lines.end()) << list.body.toStdString();
+    *title = u"TITLE_0||Red\x1b[31m\x7f\u0081!"_s;
+    ServiceFaultRequest changed;
+    changed.fault = ServiceFault::Garbage;
+    changed.match = u"getAllPhotos"_s;
+    changed.text = lines.join(u'\n');
+    ASSERT_TRUE(service.InjectFault(changed));
+
+    // Every photo of the album fails, so the title is in the progress line (on the terminal) and in the
+    // listing (stdout, into a file).
+    ServiceFaultRequest drop;
+    drop.match = u"picture"_s;
+    drop.count = 2;
+    ASSERT_TRUE(service.InjectFault(drop));
+    const auto quoted = [](QString text) { return u'\'' + text.replace(u'\'', u"'\\''"_s) + u'\''; };
+    const QString listing = Root() + u"/listing.txt"_s;
+    QStringList command{quoted(CCliRunner::BinaryPath())};
+    for (const QString& argument :
+         {u"--service"_s, service.HostPort(), u"--web"_s, service.BaseUrl(), u"--user"_s, u"demo"_s,
+          u"backup"_s, u"--album"_s, albumId, Root() + u"/backup"_s, u"--no-open"_s}) {
+        command.append(quoted(argument));
+    }
+    QProcess terminal;
+    terminal.setProcessEnvironment(cli.environment);
+    terminal.start(u"script"_s, {u"-qefc"_s, command.join(u' ') + u" >"_s + quoted(listing), u"/dev/null"_s});
+    ASSERT_TRUE(terminal.waitForFinished(180000));
+    const QByteArray shown = terminal.readAllStandardOutput();
+    EXPECT_EQ(terminal.exitCode(), 4) << shown.toStdString();
+
+    const QByteArray safe = "Red?[31m?\?!";
+    EXPECT_TRUE(shown.contains("\r\x1b[K")) << "no progress line was drawn";
+    EXPECT_TRUE(shown.contains("(" + safe + ")")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("\x1b[31m"));
+    EXPECT_FALSE(shown.contains("\x7f"));
+    EXPECT_FALSE(shown.contains("\xc2\x81"));
+    QFile listed(listing);
+    ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
+    const QByteArray rows = listed.readAll();
+    EXPECT_TRUE(rows.contains("\t" + safe + "\t")) << rows.toStdString();
+    EXPECT_FALSE(rows.contains('\x1b'));
+}
+
+TEST_F(BackupCli, ABackupWithoutItsReportGivesExitCodeFour)
+{
+    const QString albumId = AlbumId(u"Müller family"_s);
+    const QString folder = Root() + u"/backup"_s;
+    // A folder holds the report's name: no file can be created there.
+    ASSERT_TRUE(QDir().mkpath(folder + u"/My Velmora Photos Report.html"_s));
+    const CCliResult run = Backup({u"--album"_s, albumId, folder, u"--no-open"_s});
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_TRUE(run.err.contains(u"could not be created"_s)) << run.err.toStdString();
+    EXPECT_EQ(PhotoFiles(folder).size(), 2) << "the photos are still copied";
 }

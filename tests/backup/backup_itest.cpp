@@ -440,6 +440,73 @@ TEST_F(Backup, TheFolderChooserStartsFromItsSettingAndTheChoiceIsRemembered)
     EXPECT_TRUE(QFileInfo::exists(proposed + u"My Velmora Photos Report.html"_s));
 }
 
+TEST_F(Backup, TheProposedFolderGoesOnlyWhenUnusedAndNeverWhenChosen)
+{
+    LogIn(community, u"demo"_s);
+    const QString proposed = Root() + u"/desktop/My Velmora Photos (demo)/"_s;
+    const QString other = Root() + u"/other/"_s;
+    const QString linkToProposed = Root() + u"/link"_s;
+    // A mode the folder is never made with: a proposed folder removed and made again loses it.
+    const QFileDevice::Permissions marked =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther;
+    enum Chosen { Cancelled, Nothing, Proposed, ThroughLink, Other };
+    struct Case {
+        const char* name;
+        bool offeredProposed;
+        Chosen chosen;
+        bool proposedHoldsAFile;
+        bool proposedStays;
+    };
+    const Case cases[] = {
+        {"cancelled", true, Cancelled, false, false},
+        {"cancelled, the folder holds a file", true, Cancelled, true, true},
+        {"no folder chosen counts as cancelled", true, Nothing, false, false},
+        {"offered and chosen", true, Proposed, false, true},
+        {"offered, another chosen", true, Other, false, true},
+        {"another offered, another chosen", false, Other, false, false},
+        {"another offered, the proposed chosen", false, Proposed, false, true},
+        {"another offered, the proposed chosen through a link", false, ThroughLink, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& folder : {proposed, other, Root() + u"/offered/"_s}) {
+            QDir(folder).removeRecursively();
+        }
+        QFile::remove(linkToProposed);
+        settingsStore().WriteString(u"backup demo"_s, u"dir2"_s,
+                                    c.offeredProposed ? proposed : Root() + u"/offered/"_s);
+        recorder = CBackupRecorder();
+        CBackupEngine engine(community, recorder);
+        engine.SetOnlyAlbum(999999);
+        engine.FolderToOffer();
+        ASSERT_TRUE(QDir().mkpath(proposed));
+        ASSERT_TRUE(QFile::setPermissions(proposed, marked));
+        if (c.proposedHoldsAFile) {
+            QFile file(proposed + u"photo.jpg"_s);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("photo");
+        }
+        ASSERT_TRUE(QFile::link(proposed.chopped(1), linkToProposed));
+        QDir().mkpath(other);
+        const QString chosen =
+            QList<QString>{QString(), QString(), proposed, linkToProposed, other}[c.chosen];
+
+        const bool ran = engine.Start(chosen, c.chosen == Cancelled);
+        EXPECT_EQ(ran, c.chosen >= Proposed);
+        EXPECT_EQ(recorder.finished, ran ? 1 : 0);
+        EXPECT_EQ(engine.Stopped(), !ran);
+        EXPECT_EQ(QFileInfo::exists(proposed), c.proposedStays);
+        if (c.proposedStays) {
+            EXPECT_EQ(QFile::permissions(proposed) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                      QFileDevice::ReadOther)
+                << "the folder was removed and made again";
+        }
+        if (ran) {
+            EXPECT_TRUE(QFileInfo::exists(WithTrailingSlash(chosen) + u"My Velmora Photos Report.html"_s));
+        }
+    }
+}
+
 TEST_F(Backup, AReportThatCannotBeCreatedIsToldAndThePhotosAreStillCopied)
 {
     LogIn(community, u"pro"_s);
