@@ -3,10 +3,12 @@
 // (reads straight into the body, with "nothing yet" between them). After every read the header and
 // the body must account for every byte received: the header is the text before the first
 // CR LF CR LF (in lower case once complete), the body every byte after it, and nothing is lost,
-// doubled or moved, whatever the cuts.
+// doubled or moved, whatever the cuts. An answer is refused only for a header past its limit or a
+// body past the connection's ceiling (declared or received), and a refused body is dropped.
 //
-// Input: byte 0 chooses the path and the size of the blocking reads, bytes 1-2 seed the cuts, the
-// rest is the stream. Seeds are responses with three leading bytes.
+// Input: byte 0 chooses the path, the size of the blocking reads and whether the body's ceiling is
+// small, bytes 1-2 seed the cuts, the rest is the stream. Seeds are responses with three leading
+// bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +139,24 @@ void CheckAccounted(const CReceivingConnection& connection, QByteArrayView recei
     Check(connection.BodyComplete() == (length < 0 || body.size() >= length));
 }
 
+// After a refused read, having received exactly `received`: the body is dropped, and either the
+// header passed its limit or the body (as declared or as received) passed the ceiling.
+void CheckRefused(const CReceivingConnection& connection, QByteArrayView received)
+{
+    Check(connection.ResponseBody().isEmpty());
+    const qsizetype end = QByteArrayView(received).indexOf(QByteArrayView("\r\n\r\n"));
+    if (end < 0 || end > CHttpResponseReader::kMaxHeaderBytes) {
+        Check(!connection.HeaderComplete());
+        return;
+    }
+    Check(connection.HeaderComplete());
+    const QByteArray& header = connection.ResponseHeader();
+    const qsizetype lengthAt = header.indexOf("content-length: ");
+    const qint64 length =
+        lengthAt < 0 ? -1 : CHttpResponseReader::ParseLength(QByteArrayView(header).sliced(lengthAt + 16));
+    Check(length > connection.MaxBody() || received.size() - end - 4 > connection.MaxBody());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -146,19 +166,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const bool blocking = data[0] & 1;
     const qint64 most = (data[0] & 2) ? 1024 * 1024 : CHttpConnection::kReceiveChunk;
+    const bool smallCeiling = data[0] & 4;
     std::minstd_rand cuts(unsigned(data[1]) << 8 | data[2]);
     const QByteArrayView stream(reinterpret_cast<const char*>(data) + 3, qsizetype(size) - 3);
 
     CReceivingConnection connection;
     connection.Prepare(CHttpConnection::kGet, QStringLiteral("http://127.0.0.1/x"), QStringLiteral("Fuzz"), 0,
                        nullptr, -1);
+    if (smallCeiling) {
+        connection.SetMaxBody(data[1] * 64);
+    }
     if (blocking) {
         qsizetype at = 0;
         for (;;) {
             const qint64 received = connection.ReadOnce(most, stream, at, cuts);
             if (received == -1) {
-                // Only a header past its limit fails here; nothing of that read reached the body.
-                Check(!connection.HeaderComplete() && connection.ResponseBody().isEmpty());
+                CheckRefused(connection, stream.first(at));
                 return 0;
             }
             CheckAccounted(connection, stream.first(at));
@@ -173,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CPiecewiseSocket socket(stream, cuts);
         while (socket.Arrive()) {
             if (!connection.ReadWaiting(socket)) {
-                Check(!connection.HeaderComplete() && connection.ResponseBody().isEmpty());
+                CheckRefused(connection, stream.first(socket.Read()));
                 return 0;
             }
             CheckAccounted(connection, stream.first(socket.Read()));

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <QNetworkProxy>
 #include <QTcpSocket>
@@ -51,7 +55,7 @@ bool CAsyncHttpConnection::Request(bool useProxy, const QString& proxyHost, int 
     SetConnectingStatus();
     Report();
     CHostPort target;
-    if (!Destination(useProxy, proxyHost, proxyPort, target)) {
+    if (!RequestSendable() || !Destination(useProxy, proxyHost, proxyPort, target)) {
         Finish(false);
         return false;
     }
@@ -138,22 +142,56 @@ CAsyncHttpConnection::Next CAsyncHttpConnection::LookAhead() const
     }
 }
 
-qint64 CAsyncHttpConnection::ReadOnce()
+qint64 CAsyncHttpConnection::ReadOnce(qint64& fromSocket)
 {
-    const qint64 received =
-        ReceiveWith(kReceiveChunk, [this](char* data, qint64 size) { return m_socket->read(data, size); });
+    fromSocket = 0;
+    const qint64 received = ReceiveWith(kReceiveChunk, [this, &fromSocket](char* data, qint64 size) {
+        fromSocket = m_socket->read(data, size);
+        return fromSocket;
+    });
     if (received > 0) {
         SetReceivedStatus(ResponseBody().size());
     }
     return received;
 }
 
+namespace {
+
+// A second descriptor of the same connection, closed with this object: it lets the connection be
+// looked at after the socket object has closed its own.
+class CDescriptorCopy {
+public:
+    explicit CDescriptorCopy(int descriptor)
+        : m_descriptor(descriptor >= 0 ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0) : -1)
+    {
+    }
+    ~CDescriptorCopy()
+    {
+        if (m_descriptor >= 0) {
+            ::close(m_descriptor);
+        }
+    }
+    CDescriptorCopy(const CDescriptorCopy&) = delete;
+    CDescriptorCopy& operator=(const CDescriptorCopy&) = delete;
+    int Get() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
+
+} // namespace
+
 bool CAsyncHttpConnection::ReadWaiting()
 {
+    // The socket object reports the next arrival only once it has been read from after its last
+    // report. Every read that took bytes did that; when nothing was read, one read must still be made.
+    bool readSinceReport = false;
     for (;;) {
-        switch (LookAhead()) {
+        const Next next = LookAhead();
+        qint64 fromSocket = 0;
+        switch (next) {
         case Next::Data: {
-            const qint64 received = ReadOnce();
+            const qint64 received = ReadOnce(fromSocket);
             if (received < 0) {
                 Finish(false);
                 return false;
@@ -161,6 +199,7 @@ bool CAsyncHttpConnection::ReadWaiting()
             if (received == 0) {
                 return true;
             }
+            readSinceReport = true;
             break;
         }
         case Next::End:
@@ -171,20 +210,46 @@ bool CAsyncHttpConnection::ReadWaiting()
             return false;
         case Next::Nothing:
         case Next::Unknown: {
-            // A read through the socket object tells it that all was taken, so that it reports the
-            // next arrival; what came in the meantime is taken too.
-            const qint64 received = ReadOnce();
+            if (next == Next::Nothing && readSinceReport) {
+                // All is taken and the next arrival will be reported: no read may meet the end of
+                // the stream where it cannot be told from a reset.
+                return true;
+            }
+            // The end of the stream may come between the look and this read. The socket object then
+            // closes its descriptor without telling an orderly end from a reset, so the copy is
+            // looked at instead.
+            const CDescriptorCopy copy(next == Next::Nothing ? static_cast<int>(m_socket->socketDescriptor())
+                                                             : -1);
+            const qint64 received = ReadOnce(fromSocket);
             if (received < 0) {
-                FinishUnseenEnd();
+                if (fromSocket >= 0) {
+                    // The answer was refused, not the stream ended.
+                    Finish(false);
+                } else if (copy.Get() >= 0) {
+                    Finish(SocketClosedInOrder(copy.Get()) && BodyComplete());
+                } else {
+                    FinishUnseenEnd();
+                }
                 return false;
             }
             if (received == 0) {
                 return true;
             }
+            readSinceReport = true;
             break;
         }
         }
     }
+}
+
+bool SocketClosedInOrder(int descriptor)
+{
+    // The peer's close in order leaves our side waiting to close ("close wait"); a reset leaves the
+    // connection closed outright, and reads after the one that took its error find only the end.
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return ::getsockopt(descriptor, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+           info.tcpi_state == TCP_CLOSE_WAIT;
 }
 
 void CAsyncHttpConnection::FinishUnseenEnd()

@@ -8,6 +8,11 @@
 
 class QTcpSocket;
 
+// Whether the peer of a TCP connection closed it in order rather than resetting it, told from the
+// state of the connection: also after the read that met the end, which cannot tell the two apart
+// (a reset reads like an orderly end once its error has been taken).
+bool SocketClosedInOrder(int descriptor);
+
 // A connection whose exchange runs on socket events: Request starts it and returns, and the
 // connected, data-arrived and closed events drive it to its end, so that many exchanges run at once
 // on the one thread (thumbnails, previews, the promotion banner, the backup). It shows no window.
@@ -18,7 +23,9 @@ class QTcpSocket;
 //
 // The socket is unbuffered and every read is preceded by a look at the descriptor: the socket
 // object reports a connection reset as an orderly end of the stream, and a picture cut off by a
-// reset must not pass as whole (and be kept in the cache) when its header declared no length.
+// reset must not pass as whole (and be kept in the cache) when its header declared no length. For
+// the same reason an orderly end is never left to the socket object to find: the end of the stream
+// is the end of an answer without a declared length.
 class CAsyncHttpConnection : public CHttpConnection {
     Q_OBJECT
 public:
@@ -51,8 +58,10 @@ private:
     enum class Next { Data, Nothing, End, Broken, Unknown };
     Next LookAhead() const;
     // One read of at most 4096 bytes through the socket into header and body: what the read gave,
-    // kReadFailed when the socket failed or the header is too long.
-    qint64 ReadOnce();
+    // kReadFailed when the socket met the end of the stream or failed, or the answer was refused.
+    // `fromSocket` is what the socket's read returned: negative when the socket met the end of the
+    // stream or failed, as opposed to an answer refused for its contents.
+    qint64 ReadOnce(qint64& fromSocket);
     // Reads every waiting byte in chunks of at most 4096; false when the exchange had to end.
     bool ReadWaiting();
     // The stream ended where it could not be looked at: only a declared length that arrived whole

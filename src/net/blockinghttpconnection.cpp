@@ -50,7 +50,8 @@ bool CBlockingHttpConnection::Request(bool useProxy, const QString& proxyHost, i
     }
 
     CHostPort target;
-    if (Destination(useProxy, proxyHost, proxyPort, target) && Connect(target) && Send(showUploadProgress)) {
+    if (RequestSendable() && Destination(useProxy, proxyHost, proxyPort, target) && Connect(target) &&
+        Send(showUploadProgress)) {
         Receive(window.get());
     }
     Close();

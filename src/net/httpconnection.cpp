@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "net/netcache.h"
 
@@ -10,10 +11,21 @@ using namespace Qt::StringLiterals;
 namespace {
 
 std::chrono::milliseconds g_defaultTimeout = std::chrono::seconds(60);
+qint64 g_defaultMaxBody = CHttpConnection::kDefaultMaxBody;
+
+// The ceiling of a body stays within what a byte array can hold, with one byte to spare: that byte
+// is how a body too large is recognised.
+qint64 ClampMaxBody(qint64 bytes)
+{
+    return std::clamp<qint64>(bytes, 0, std::numeric_limits<qsizetype>::max() / 2);
+}
 
 } // namespace
 
-CHttpConnection::CHttpConnection(QObject* parent) : QObject(parent), m_timeout(g_defaultTimeout) {}
+CHttpConnection::CHttpConnection(QObject* parent)
+    : QObject(parent), m_timeout(g_defaultTimeout), m_maxBody(g_defaultMaxBody)
+{
+}
 
 namespace {
 
@@ -57,6 +69,21 @@ void CHttpConnection::SetDefaultTimeout(std::chrono::milliseconds timeout)
     g_defaultTimeout = timeout;
 }
 
+void CHttpConnection::SetMaxBody(qint64 bytes)
+{
+    m_maxBody = ClampMaxBody(bytes);
+}
+
+qint64 CHttpConnection::DefaultMaxBody()
+{
+    return g_defaultMaxBody;
+}
+
+void CHttpConnection::SetDefaultMaxBody(qint64 bytes)
+{
+    g_defaultMaxBody = ClampMaxBody(bytes);
+}
+
 void CHttpConnection::Prepare(int method, const QString& url, const QString& label, int cacheLifetime,
                               CHttpNotifyReceiver* notify, int tag)
 {
@@ -65,6 +92,9 @@ void CHttpConnection::Prepare(int method, const QString& url, const QString& lab
     m_cacheLifetime = cacheLifetime;
     m_tag = tag;
     ConnectReceiver(notify);
+    // A url that does not split leaves host and path as they were, but a url unfit for the request
+    // still keeps the exchange from going out.
+    m_urlSendable = IsRequestText(url);
     SplitUrl(url, m_host, m_path);
     Reset();
 }
@@ -116,7 +146,9 @@ void CHttpConnection::AddFilePart(const QString& filePath, const QString& fieldN
 
 bool CHttpConnection::AnswerFromCache()
 {
-    if (!IsGet()) {
+    // A url unfit for the request has no answer, not even one kept for the host and path an earlier
+    // url left.
+    if (!IsGet() || !RequestSendable()) {
         return false;
     }
     QByteArray cached;
@@ -154,6 +186,11 @@ void CHttpConnection::StoreInCache()
         // A body that cannot be kept changes nothing for this exchange: the caller has it.
         NetCache().Store(CacheKey(), m_body, m_cacheLifetime);
     }
+}
+
+bool CHttpConnection::RequestSendable() const
+{
+    return m_urlSendable && IsRequestText(m_host) && IsRequestText(m_path);
 }
 
 bool CHttpConnection::Destination(bool useProxy, const QString& proxyHost, int proxyPort,
@@ -226,23 +263,41 @@ void CHttpConnection::FinishSending()
 
 qint64 CHttpConnection::ReceiveWith(qint64 most, const ReadFunction& read)
 {
+    qint64 received = 0;
     if (!m_reader.HeaderComplete()) {
-        const qint64 received = read(m_receiveBuffer.data(), kReceiveChunk);
+        received = read(m_receiveBuffer.data(), kReceiveChunk);
         if (received > 0 && !TakeChunk(QByteArrayView(m_receiveBuffer.data(), received))) {
-            return kReadFailed;
+            return RefuseAnswer();
         }
-        return received;
+    } else {
+        // Past the header every byte is body: it is read straight into its place, filling the room
+        // the body has (which grows geometrically), at least one chunk and at most `most` bytes, but
+        // never more than one byte past the ceiling: that byte tells a body too large.
+        const qsizetype at = m_body.size();
+        if (at > m_maxBody) {
+            return RefuseAnswer();
+        }
+        const qint64 allowed = m_maxBody + 1 - at;
+        CHttpResponseReader::MakeRoom(m_body, std::min<qint64>(kReceiveChunk, allowed), m_maxBody + 1);
+        const qint64 room =
+            std::min(std::clamp<qint64>(m_body.capacity() - at, kReceiveChunk, std::max(most, kReceiveChunk)),
+                     allowed);
+        m_body.resize(at + room);
+        received = read(m_body.data() + at, room);
+        m_body.resize(at + std::max<qint64>(received, 0));
     }
-    // Past the header every byte is body: it is read straight into its place, filling the room the
-    // body has (which grows geometrically), at least one chunk and at most `most` bytes.
-    const qsizetype at = m_body.size();
-    CHttpResponseReader::MakeRoom(m_body, kReceiveChunk);
-    const qint64 room =
-        std::clamp<qint64>(m_body.capacity() - at, kReceiveChunk, std::max(most, kReceiveChunk));
-    m_body.resize(at + room);
-    const qint64 received = read(m_body.data() + at, room);
-    m_body.resize(at + std::max<qint64>(received, 0));
+    if (m_body.size() > m_maxBody) {
+        return RefuseAnswer();
+    }
     return received;
+}
+
+qint64 CHttpConnection::RefuseAnswer()
+{
+    // The exchange ends without success: the memory of the body goes back at once rather than with
+    // the next exchange.
+    m_body = QByteArray();
+    return kReadFailed;
 }
 
 bool CHttpConnection::ReceiveChunk(QIODevice& socket)
@@ -262,6 +317,10 @@ bool CHttpConnection::TakeChunk(QByteArrayView chunk)
         return false;
     }
     if (m_reader.HeaderComplete() && m_reader.ContentLength() >= 0) {
+        if (m_reader.ContentLength() > m_maxBody) {
+            // Such a body could never be received whole: refused before any room is made for it.
+            return false;
+        }
         if (m_contentLength < 0) {
             // The declared length is known once: room for the whole body at once spares the copies
             // and the second set of fresh pages that growing step by step costs. A declared length

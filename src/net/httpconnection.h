@@ -25,7 +25,9 @@
 // The end of a response is the end of the stream: the server closes the connection. Any status
 // counts as data; callers judge the body. An exchange ends without success when the peer cannot be
 // reached, when nothing moves in either direction for Timeout(), when the stream breaks or ends
-// before the length its header declared, and when the header grows past 64 KiB.
+// before the length its header declared, when the header grows past 64 KiB, when the body grows (or
+// its header declares it) past MaxBody(), and when the url holds a character that would end a line
+// of the request (CR, LF) or cut its text (NUL): such a request is never sent.
 //
 // Progress reports: the HttpProgress signal, carrying the connection. A blocking connection emits it
 // during its exchange (the receivers run before the exchange goes on); an event-driven connection
@@ -107,6 +109,15 @@ public:
     static std::chrono::milliseconds DefaultTimeout();
     static void SetDefaultTimeout(std::chrono::milliseconds timeout);
 
+    // A response body past this many bytes ends the exchange without success, and its bytes are
+    // dropped: bodies are held whole in memory, and a peer that keeps sending never lets the
+    // time-out run out. New connections take the default; tests lower it.
+    static constexpr qint64 kDefaultMaxBody = qint64(1) << 30;
+    qint64 MaxBody() const { return m_maxBody; }
+    void SetMaxBody(qint64 bytes);
+    static qint64 DefaultMaxBody();
+    static void SetDefaultMaxBody(qint64 bytes);
+
     // The most one receive takes from the socket, and the size of each piece of a form sent.
     static constexpr qsizetype kReceiveChunk = 4096;
     static constexpr qsizetype kSendChunk = 2048;
@@ -124,11 +135,16 @@ protected:
 
     // The download cache's key: the host as written followed by the path.
     QString CacheKey() const { return m_host + m_path; }
-    // A GET whose answer the cache holds: the body is filled, the exchange is done and succeeded.
+    // A GET whose answer the cache holds (and whose url may be sent): the body is filled, the
+    // exchange is done and succeeded.
     bool AnswerFromCache();
     // Keeps a successful answer in the cache when its lifetime asks for it.
     void StoreInCache();
 
+    // Whether the request may go out at all: false when the url given to Prepare, or the host or
+    // path taken from it, holds CR, LF or NUL. The url is written into the request unescaped, so
+    // such a character would end the request line early or smuggle in lines of its own.
+    bool RequestSendable() const;
     // Where to connect: the proxy when asked for (false when its name or port cannot be used),
     // else the url's host, on the port written after it or 80.
     bool Destination(bool useProxy, const QString& proxyHost, int proxyPort, CHostPort& target) const;
@@ -143,8 +159,8 @@ protected:
     void FinishSending();
 
     // Receives one chunk of at most kReceiveChunk bytes from the socket into header and body and
-    // sets the "Received" progress line. False when the socket failed or the header is too long (the
-    // exchange must then end without success; nothing of that chunk reaches the body).
+    // sets the "Received" progress line. False when the socket failed or the answer was refused (see
+    // ReceiveWith); the exchange must then end without success.
     bool ReceiveChunk(QIODevice& socket);
 
     // Reads at most so many bytes into a place: returns how many, 0 at the end of the stream,
@@ -154,8 +170,9 @@ protected:
     static constexpr qint64 kNothingYet = -2;
     // One read: while the header is incomplete at most one chunk, which is split into header and
     // body; after it, up to `most` bytes (as the body's room allows) straight into the body.
-    // Returns what the read returned, or kReadFailed when the header is too long. Nothing of a
-    // failed read reaches the body.
+    // Returns what the read returned, or kReadFailed when the answer is refused: a header past its
+    // limit, a body past MaxBody() or a declared length beyond it. Nothing of a failed read reaches
+    // the body, and a refused body is dropped whole.
     qint64 ReceiveWith(qint64 most, const ReadFunction& read);
     // The "Received" progress line for so many body bytes.
     void SetReceivedStatus(qint64 transferred);
@@ -188,6 +205,7 @@ private:
 
     void ConnectReceiver(CHttpNotifyReceiver* notify);
     bool TakeChunk(QByteArrayView chunk);
+    qint64 RefuseAnswer();
 
     QByteArray m_body;
     qint64 m_transferred = 0;
@@ -210,8 +228,10 @@ private:
     CHttpNotifyReceiver* m_notify = nullptr;
     QMetaObject::Connection m_notifyLink;
     QString m_host;
+    bool m_urlSendable = true;
     CHttpResponseReader m_reader;
     QByteArray m_requestBody;
     std::chrono::milliseconds m_timeout;
+    qint64 m_maxBody;
     std::array<char, kReceiveChunk> m_receiveBuffer{};
 };

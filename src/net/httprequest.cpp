@@ -1,5 +1,7 @@
 #include "httprequest.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 #include <QFile>
@@ -21,6 +23,12 @@ bool SplitUrl(const QString& url, QString& host, QString& path)
     host = rest.left(slash).toString();
     path = rest.mid(slash).toString();
     return true;
+}
+
+bool IsRequestText(QStringView text)
+{
+    return std::none_of(text.begin(), text.end(),
+                        [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\0'; });
 }
 
 namespace {
@@ -89,7 +97,7 @@ QByteArray ContentTypeText(int code)
 }
 
 bool BuildMultipartBody(const std::vector<CHttpFormField>& fields, const std::vector<CHttpFilePart>& files,
-                        QByteArray& body)
+                        QByteArray& body, qint64 maxFileBytes)
 {
     const QByteArray prefix = "--"_ba + kHttpBoundary + "\r\nContent-Disposition: form-data; name="_ba;
     QByteArray built;
@@ -114,7 +122,8 @@ bool BuildMultipartBody(const std::vector<CHttpFormField>& fields, const std::ve
         // Read straight into the body: a photo is held once, not twice.
         const qsizetype at = built.size();
         const qint64 expected = file.size();
-        if (expected < 0 || expected > std::numeric_limits<qsizetype>::max() - at) {
+        if (expected < 0 || expected > maxFileBytes ||
+            expected > std::numeric_limits<qsizetype>::max() - at) {
             return false;
         }
         built.resize(at + expected);
@@ -123,9 +132,23 @@ bool BuildMultipartBody(const std::vector<CHttpFormField>& fields, const std::ve
             return false;
         }
         built.resize(at + got);
-        built += file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            return false;
+        // A file that grew since its size was taken, or one whose size says nothing (a device that
+        // never ends), is read on in pieces, up to one byte past the limit.
+        std::array<char, 64 * 1024> piece{};
+        for (;;) {
+            const qint64 read = built.size() - at;
+            const qint64 more =
+                file.read(piece.data(), std::min(static_cast<qint64>(piece.size()), maxFileBytes - read + 1));
+            if (more < 0) {
+                return false;
+            }
+            if (more == 0) {
+                break;
+            }
+            built.append(piece.data(), more);
+            if (read + more > maxFileBytes) {
+                return false;
+            }
         }
         built += "\r\n";
     }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // The wire format of a request: how a url is split, the header lines, and the multipart body of a
 // form post. Both kinds of connection build their requests here, so they send the same bytes.
@@ -31,6 +32,11 @@ struct CHttpFilePart {
 // their values and false is returned.
 bool SplitUrl(const QString& url, QString& host, QString& path);
 
+// Whether a text may go into the request's header as it stands: it holds no CR or LF, which would
+// end a line of the header early (and let the rest pass for lines of its own), and no NUL, which
+// cuts the text short for many servers. Urls are written into the request unescaped.
+bool IsRequestText(QStringView text);
+
 // Where to connect for a host as a url writes it: "name" or "name:port" ("[v6 address]:port" too).
 // Without a port, or with one that is not a number from 1 to 65535, the port is the default.
 struct CHostPort {
@@ -43,12 +49,16 @@ CHostPort SplitHostPort(const QString& host, quint16 defaultPort = 80);
 // 3 "image/gif"; empty for any other code.
 QByteArray ContentTypeText(int code);
 
+// The largest file a form sends. The form is held whole in memory; a photo is a few megabytes, so a
+// file past this is a mistake (or a device that never ends), not something to upload.
+inline constexpr qint64 kMaxFilePartBytes = qint64(256) * 1024 * 1024;
+
 // Appends the multipart form body: the fields in their order, then the files in their order (each
 // read whole from its path; the file name shown to the server is the path without apostrophes),
-// then the closing boundary. Fails, leaving the body as it was, on an unknown content-type code or a
-// file that cannot be read.
+// then the closing boundary. Fails, leaving the body as it was, on an unknown content-type code, a
+// file that cannot be read, or a file of more than `maxFileBytes` bytes.
 bool BuildMultipartBody(const std::vector<CHttpFormField>& fields, const std::vector<CHttpFilePart>& files,
-                        QByteArray& body);
+                        QByteArray& body, qint64 maxFileBytes = kMaxFilePartBytes);
 
 // The request's header text, up to and including the empty line. A post names the multipart type
 // and the body's length; through a proxy the target is the absolute url, and the Host line names

@@ -80,10 +80,11 @@ void CHttpResponseReader::AppendGrowing(QByteArray& body, QByteArrayView bytes)
     body.append(bytes);
 }
 
-void CHttpResponseReader::MakeRoom(QByteArray& body, qsizetype more)
+void CHttpResponseReader::MakeRoom(QByteArray& body, qsizetype more, qsizetype most)
 {
     const qsizetype needed = body.size() + more;
     if (needed > body.capacity()) {
-        body.reserve(std::max(needed, body.capacity() * 2));
+        const qsizetype doubled = body.capacity() > most / 2 ? most : body.capacity() * 2;
+        body.reserve(std::max(needed, std::min(doubled, most)));
     }
 }

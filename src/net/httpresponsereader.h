@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -35,8 +37,10 @@ public:
     // Appends bytes to a body whose final size is not known, doubling its room when it runs out so
     // that a large body is not copied over and over.
     static void AppendGrowing(QByteArray& body, QByteArrayView bytes);
-    // Makes room for that many more bytes the same way.
-    static void MakeRoom(QByteArray& body, qsizetype more);
+    // Makes room for that many more bytes the same way, the doubling never reserving past `most`
+    // bytes in all (a body that may not grow past a ceiling gets no room beyond it).
+    static void MakeRoom(QByteArray& body, qsizetype more,
+                         qsizetype most = std::numeric_limits<qsizetype>::max());
 
 private:
     QByteArray m_header;

@@ -1,4 +1,10 @@
+#include <array>
+
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -7,6 +13,7 @@
 #include "net/netcache.h"
 #include "support/fakeuserinteraction.h"
 #include "support/httpprogressrecorder.h"
+#include "support/loopbacksocket.h"
 #include "support/scriptedserver.h"
 #include "support/testenvironment.h"
 
@@ -154,6 +161,107 @@ TEST_F(AsyncHttp, FailuresAreReportedAsTheEnd)
         EXPECT_FALSE(connection.Success()) << c.what;
         EXPECT_EQ(recorder.DoneReports(), 1) << c.what;
         EXPECT_EQ(recorder.reports.back().status, u"Ready"_s) << c.what;
+    }
+}
+
+TEST_F(AsyncHttp, AnAnswerWithoutLengthEndsWithTheStreamWheneverTheCloseComes)
+{
+    // The orderly close comes at once or a few microseconds after the last bytes, so that now and
+    // then it arrives while the connection is between looking at the stream and reading from it.
+    // Whenever it comes, it ends a complete answer.
+    constexpr int kRounds = 1000;
+    for (int round = 0; round < kRounds; ++round) {
+        const QByteArray body(100 + round * 7, static_cast<char>('a' + round % 26));
+        server.Respond(
+            Script().Send(CScriptedServer::Response(body)).Pause(std::chrono::microseconds(round % 10)));
+    }
+    int failed = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        CAsyncHttpConnection connection;
+        PrepareGet(connection, u"/nolength"_s);
+        QSignalSpy reports(&connection, &CHttpConnection::HttpProgress);
+        ASSERT_TRUE(Start(connection));
+        // A real event loop, so that every socket event is handled the moment it comes.
+        while (!connection.Done() && reports.wait(10000)) {
+        }
+        ASSERT_TRUE(connection.Done()) << round;
+        if (!connection.Success() || connection.ResponseBody().size() != 100 + round * 7) {
+            ++failed;
+        }
+    }
+    EXPECT_EQ(failed, 0);
+}
+
+TEST_F(AsyncHttp, ABodyPastItsCeilingEndsTheExchangeAndIsDropped)
+{
+    // Each peer holds its connection open afterwards: only the ceiling ends these exchanges soon.
+    constexpr qint64 kCeiling = 100000;
+    const Script scripts[] = {
+        Script().Send("HTTP/1.0 200 OK\r\n\r\n").Send(QByteArray(kCeiling + 1, 'c')).Pause(20s),
+        Script().Send("HTTP/1.0 200 OK\r\nContent-Length: 100001\r\n\r\nc").Pause(20s),
+    };
+    int index = 0;
+    for (const Script& script : scripts) {
+        const QString path = u"/large/%1"_s.arg(index++);
+        server.Respond(script);
+        recorder.reports.clear();
+        CAsyncHttpConnection connection;
+        connection.SetMaxBody(kCeiling);
+        PrepareGet(connection, path, 30);
+        ASSERT_TRUE(Start(connection));
+        ASSERT_TRUE(WaitDone(connection)) << index;
+        EXPECT_FALSE(connection.Success()) << index;
+        EXPECT_TRUE(connection.ResponseBody().isEmpty()) << index;
+        EXPECT_EQ(recorder.DoneReports(), 1) << index;
+        QByteArray cached;
+        EXPECT_FALSE(NetCache().Lookup(server.Host() + path, cached)) << index;
+    }
+}
+
+TEST_F(AsyncHttp, AUrlWithALineBreakIsNeverSentButItsEndIsReported)
+{
+    CAsyncHttpConnection connection;
+    PrepareGet(connection, u"/pictures/ann\r\nX-Injected: 1/a.jpg"_s);
+    EXPECT_FALSE(Start(connection));
+    EXPECT_TRUE(connection.Done());
+    EXPECT_FALSE(connection.Success());
+    ASSERT_TRUE(WaitDone(connection));
+    EXPECT_EQ(recorder.DoneReports(), 1);
+    EXPECT_EQ(server.ConnectionCount(), 0);
+}
+
+TEST(SocketClosedInOrder, ToldApartFromAResetAfterTheEndWasRead)
+{
+    for (const bool reset : {false, true}) {
+        quint16 port = 0;
+        const int listener = OpenLoopbackListener(port);
+        ASSERT_GE(listener, 0);
+        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const int peer = ::accept(listener, nullptr, nullptr);
+        ASSERT_GE(peer, 0);
+        EXPECT_FALSE(SocketClosedInOrder(client)) << "still open";
+        ASSERT_TRUE(SendAll(peer, "answer", 6));
+        if (reset) {
+            const linger abortive{1, 0};
+            ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        }
+        ::close(peer);
+        // Read up to the end, as the socket object does, taking the reset's error with it.
+        std::array<char, 16> buffer{};
+        for (int reads = 0; reads < 3; ++reads) {
+            pollfd entry{client, POLLIN, 0};
+            ::poll(&entry, 1, 1000);
+            ::recv(client, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        }
+        EXPECT_EQ(::recv(client, buffer.data(), buffer.size(), MSG_DONTWAIT), 0) << reset;
+        EXPECT_EQ(SocketClosedInOrder(client), !reset) << reset;
+        ::close(client);
+        ::close(listener);
     }
 }
 

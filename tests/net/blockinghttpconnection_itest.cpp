@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
 
 #include "net/blockinghttpconnection.h"
@@ -144,12 +145,68 @@ TEST_F(BlockingHttp, EveryAttemptBuildsTheFormAfresh)
 
 TEST_F(BlockingHttp, APostWhoseFormCannotBeBuiltSendsNothing)
 {
-    connection.Prepare(CHttpConnection::kPost, server.Url(u"/up"_s), u"Up"_s, 0, nullptr, -1);
-    connection.AddFilePart(Root() + u"/missing.jpg"_s, u"f"_s, CHttpConnection::ImageJpeg);
+    // A file past the upload limit is refused by its size, before a byte of it is read: the test
+    // file is sparse and takes no room.
+    const QString tooLarge = WriteFile(u"huge.jpg"_s, QByteArray());
+    ASSERT_TRUE(QFile::resize(tooLarge, kMaxFilePartBytes + 1));
+    const QString files[] = {Root() + u"/missing.jpg"_s, tooLarge};
+    int index = 0;
+    for (const QString& file : files) {
+        CBlockingHttpConnection post;
+        post.Prepare(CHttpConnection::kPost, server.Url(u"/up"_s), u"Up"_s, 0, nullptr, -1);
+        post.AddFilePart(file, u"f"_s, CHttpConnection::ImageJpeg);
+        EXPECT_FALSE(post.Request(false, QString(), 0, false, false)) << file.toStdString();
+        EXPECT_TRUE(post.Done());
+        EXPECT_FALSE(post.Success());
+        EXPECT_TRUE(Request(index++).isEmpty()) << file.toStdString();
+    }
+}
+
+TEST_F(BlockingHttp, AUrlWithALineBreakOrNulIsNeverSent)
+{
+    // The url is written into the request as it stands: a line break in it would end the request
+    // line early and pass the rest off as header lines of its own.
+    const QString good = server.Url(u"/client/kv1.fcgi?c=getAllAlbums&user=ann"_s);
+    struct Case {
+        const char* what;
+        QString url;
+        bool viaProxy;
+    };
+    const Case cases[] = {
+        {"LF in the path", server.Url(u"/client/kv1.fcgi?user=ann\nX-Injected: 1"_s), false},
+        {"CR LF in the path", server.Url(u"/client/kv1.fcgi?user=ann\r\nX-Injected: 1"_s), false},
+        {"CR in the path", server.Url(u"/client/kv1.fcgi?user=ann\rb"_s), false},
+        {"NUL in the path", server.Url(u"/client/kv1.fcgi?user=ann"_s) + QChar(u'\0') + u"b"_s, false},
+        {"LF in the host", u"http://"_s + server.Host() + u"\nX-Injected: 1/x"_s, false},
+        {"LF in the path through a proxy", server.Url(u"/x\ny"_s), true},
+        {"LF in a url that does not split", u"a\n/x"_s, false},
+    };
+    for (const Case& c : cases) {
+        recorder.reports.clear();
+        // A good url first, so that a url that does not split finds its host and path to keep.
+        connection.Prepare(CHttpConnection::kGet, good, u"Fetching"_s, 0, &recorder, -1);
+        connection.Prepare(CHttpConnection::kGet, c.url, u"Fetching"_s, 0, &recorder, -1);
+        EXPECT_FALSE(connection.Request(c.viaProxy, u"127.0.0.1"_s, server.Port(), false, false)) << c.what;
+        EXPECT_TRUE(connection.Done()) << c.what;
+        EXPECT_FALSE(connection.Success()) << c.what;
+        EXPECT_EQ(recorder.Statuses(), (QStringList{u"Fetching...Connecting"_s, u"Ready"_s})) << c.what;
+    }
+    // Not even a form goes out, and nothing was answered from the cache for the host and path the
+    // good url left.
+    ASSERT_TRUE(NetCache().Store(server.Host() + u"/cached"_s, "kept"_ba, 5));
+    connection.Prepare(CHttpConnection::kGet, server.Url(u"/cached"_s), u"Fetching"_s, 0, nullptr, -1);
+    connection.Prepare(CHttpConnection::kGet, u"a\n/x"_s, u"Fetching"_s, 0, nullptr, -1);
     EXPECT_FALSE(Run());
-    EXPECT_TRUE(connection.Done());
-    EXPECT_FALSE(connection.Success());
-    EXPECT_TRUE(Request().isEmpty());
+    EXPECT_TRUE(connection.ResponseBody().isEmpty());
+    connection.Prepare(CHttpConnection::kPost, server.Url(u"/up\r\nX: 1"_s), u"Up"_s, 0, nullptr, -1);
+    connection.SetFormField(u"a"_s, u"1"_s);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(server.ConnectionCount(), 0);
+
+    // The same connection still sends a good url afterwards.
+    connection.Prepare(CHttpConnection::kGet, good, u"Fetching"_s, 0, nullptr, -1);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(server.ConnectionCount(), 1);
 }
 
 TEST_F(BlockingHttp, TheHeaderEndIsFoundWhereverTheResponseIsCut)
@@ -271,6 +328,50 @@ TEST_F(BlockingHttp, BrokenAnswersEndWithoutSuccess)
     }
 }
 
+TEST_F(BlockingHttp, ABodyPastItsCeilingEndsTheExchangeAndIsDropped)
+{
+    constexpr qint64 kCeiling = 100000;
+    const QByteArray atCeiling(kCeiling, 'c');
+    const QByteArray declared = "Content-Length: " + QByteArray::number(kCeiling + 1);
+    struct Case {
+        const char* what;
+        Script script;
+        bool success;
+    };
+    // The peers that go on sending after their answer keep the time-out from ever running out: only
+    // the ceiling ends those exchanges.
+    const Case cases[] = {
+        {"exactly the ceiling", Script().Send(CScriptedServer::Response(atCeiling)), true},
+        {"one byte past it", Script().Send(CScriptedServer::Response(atCeiling + "c")), false},
+        {"past it in the first chunk",
+         Script().Send(CScriptedServer::Response(QByteArray(kCeiling + 1, 'c'))), false},
+        {"more than the declared length, past it",
+         Script().Send(CScriptedServer::Response(atCeiling + atCeiling, {"Content-Length: 10"})).Pause(20s),
+         false},
+        {"a peer that keeps sending",
+         Script().Send("HTTP/1.0 200 OK\r\n\r\n").Send(atCeiling).Send(atCeiling).Pause(20s), false},
+        {"a declared length past it",
+         Script().Send("HTTP/1.0 200 OK\r\n" + declared + "\r\n\r\nc").Pause(20s), false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const QString path = u"/endless/%1"_s.arg(index++);
+        server.Respond(c.script);
+        PrepareGet(path, 30);
+        connection.SetMaxBody(kCeiling);
+        EXPECT_EQ(Run(), c.success) << c.what;
+        EXPECT_TRUE(connection.Done()) << c.what;
+        EXPECT_EQ(connection.ResponseBody().size(), c.success ? kCeiling : 0) << c.what;
+        QByteArray cached;
+        EXPECT_EQ(NetCache().Lookup(connection.Host() + path, cached), c.success) << c.what;
+    }
+    // The tiniest ceiling also holds while the header still arrives with the body's first bytes.
+    server.Respond(CScriptedServer::Response("body"));
+    PrepareGet(u"/tiny"_s);
+    connection.SetMaxBody(3);
+    EXPECT_FALSE(Run());
+}
+
 TEST_F(BlockingHttp, MoreThanTheDeclaredLengthIsKept)
 {
     server.Respond(CScriptedServer::Response("0123456789", {"Content-Length: 4"}));
@@ -303,7 +404,8 @@ TEST_F(BlockingHttp, LargeBodiesOneAfterAnotherStayIntact)
     const QByteArray first(3 * 1024 * 1024, 'a');
     const QByteArray second(2 * 1024 * 1024 + 5, 'b');
     server.Respond(CScriptedServer::Response(first, {"Content-Length: " + QByteArray::number(first.size())}));
-    server.Respond(CScriptedServer::Response(second, {"Content-Length: " + QByteArray::number(second.size())}));
+    server.Respond(
+        CScriptedServer::Response(second, {"Content-Length: " + QByteArray::number(second.size())}));
     PrepareGet(u"/large/1"_s);
     ASSERT_TRUE(Run());
     const QByteArray held = connection.ResponseBody();

@@ -158,4 +158,21 @@ TEST_F(MultipartBody, AnUnknownTypeOrAnUnreadableFileFailsAndLeavesTheBody)
     }
 }
 
+TEST_F(MultipartBody, AFilePastTheLimitFailsAndLeavesTheBody)
+{
+    constexpr qint64 kLimit = 1000;
+    const QString atLimit = WriteFile(u"at.jpg"_s, QByteArray(kLimit, 'a'));
+    QByteArray body;
+    ASSERT_TRUE(BuildMultipartBody({}, {{atLimit, u"f"_s, 2}}, body, kLimit));
+    EXPECT_TRUE(body.contains(QByteArray(kLimit, 'a')));
+
+    // A device reports no size and never ends: it is read only up to the limit.
+    const QString failing[] = {WriteFile(u"past.jpg"_s, QByteArray(kLimit + 1, 'p')), u"/dev/zero"_s};
+    for (const QString& file : failing) {
+        QByteArray kept = "before"_ba;
+        EXPECT_FALSE(BuildMultipartBody({}, {{file, u"f"_s, 2}}, kept, kLimit)) << file.toStdString();
+        EXPECT_EQ(kept, "before"_ba);
+    }
+}
+
 } // namespace

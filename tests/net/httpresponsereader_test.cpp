@@ -169,4 +169,16 @@ TEST(ResponseReader, BodyRoomGrowsGeometrically)
     EXPECT_LE(growths, 16);
 }
 
+TEST(ResponseReader, BodyRoomStopsGrowingAtItsCeiling)
+{
+    // Doubling 600 would reserve 1200; a body that may hold at most 1000 bytes gets no room past it.
+    QByteArray body(600, 'b');
+    body.squeeze();
+    CHttpResponseReader::MakeRoom(body, 10, 1000);
+    EXPECT_GE(body.capacity(), 610);
+    EXPECT_LT(body.capacity(), 1100);
+    CHttpResponseReader::MakeRoom(body, 500, 1000);
+    EXPECT_GE(body.capacity(), 1100);
+}
+
 } // namespace

@@ -49,7 +49,7 @@ CScriptedServer::Script& CScriptedServer::Script::SendSplit(const QByteArray& by
     return Send(bytes.mid(from));
 }
 
-CScriptedServer::Script& CScriptedServer::Script::Pause(std::chrono::milliseconds pause)
+CScriptedServer::Script& CScriptedServer::Script::Pause(std::chrono::microseconds pause)
 {
     steps.push_back({Step::Pause, {}, pause});
     return *this;
@@ -160,7 +160,7 @@ bool CScriptedServer::Stopping() const
     return m_stop;
 }
 
-void CScriptedServer::Sleep(std::chrono::milliseconds pause) const
+void CScriptedServer::Sleep(std::chrono::microseconds pause) const
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait_for(lock, pause, [this] { return m_stop; });

@@ -25,7 +25,7 @@ public:
         struct Step {
             enum Kind { Send, Pause, Reset } kind;
             QByteArray bytes;
-            std::chrono::milliseconds pause{0};
+            std::chrono::microseconds pause{0};
         };
 
         Script& Send(const QByteArray& bytes);
@@ -33,7 +33,7 @@ public:
         // client receives them separately.
         Script& SendSplit(const QByteArray& bytes, const std::vector<qsizetype>& offsets,
                           std::chrono::milliseconds pause = std::chrono::milliseconds(50));
-        Script& Pause(std::chrono::milliseconds pause);
+        Script& Pause(std::chrono::microseconds pause);
         // Ends the connection with a reset (no orderly close) once the steps before have run.
         Script& Reset();
         // Answers at once, without reading the request first.
@@ -88,7 +88,7 @@ private:
     bool ReadSome(int socket, size_t index, int waitMs);
     bool Stopping() const;
     // Waits for a pause, or less when the server is shutting down.
-    void Sleep(std::chrono::milliseconds pause) const;
+    void Sleep(std::chrono::microseconds pause) const;
 
     int m_listener = -1;
     quint16 m_port = 0;
