@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <stdexcept>
 
 #include <QDateTime>
 
@@ -9,6 +10,7 @@
 #include "commandcall.h"
 #include "database.h"
 #include "editcommands.h"
+#include "picturediscard.h"
 #include "serviceoptions.h"
 #include "transaction.h"
 #include "velmorastore.h"
@@ -127,7 +129,8 @@ MemberRecord CCommandProcessor::Identify(const CRequestFields& fields, const QSt
 }
 
 CAnswer CCommandProcessor::Run(Endpoint endpoint, const CRequestFields& fields,
-                               const std::optional<QByteArray>& upload, const QString& baseUrl)
+                               const std::optional<QByteArray>& upload, const QString& baseUrl,
+                               bool failBeforeStore)
 {
     const QByteArray command = fields.Raw("a");
     if (endpoint == Endpoint::Upload && command != "addPhoto") {
@@ -159,17 +162,13 @@ CAnswer CCommandProcessor::Run(Endpoint endpoint, const CRequestFields& fields,
             return CAnswer::Failure(error);
         }
     }
-    return Execute(fields, std::move(pictures), baseUrl);
+    return Execute(fields, std::move(pictures), baseUrl, failBeforeStore);
 }
 
 CAnswer CCommandProcessor::Execute(const CRequestFields& fields, std::optional<PictureSet> upload,
-                                   const QString& baseUrl)
+                                   const QString& baseUrl, bool failBeforeStore)
 {
     std::lock_guard lock(m_store.Lock());
-    // Picture files to remove once the command has ended: those it wrote when it is not stored,
-    // those of the photos it deleted when it is.
-    QList<qint64> discard;
-    CAnswer answer = CAnswer::Success();
     try {
         CTransaction transaction(m_store.Database());
         const MemberRecord member = Identify(fields, baseUrl);
@@ -185,24 +184,26 @@ CAnswer CCommandProcessor::Execute(const CRequestFields& fields, std::optional<P
                          .baseUrl = baseUrl,
                          .upload = std::move(upload),
                          .now = QDateTime::currentSecsSinceEpoch()};
-        try {
-            answer = command(call);
-            transaction.Commit();
-            discard = call.removedPictures;
-        } catch (...) {
-            discard = call.writtenPictures;
-            throw;
+        // However the command ends, the picture files it leaves are dealt with.
+        CPictureDiscard discard(m_pictures, call.writtenPictures, call.removedPictures);
+        CAnswer answer = command(call);
+        if (failBeforeStore) {
+            throw std::runtime_error("the command was made to fail before it was stored");
         }
+        transaction.Commit();
+        discard.Stored();
+        return answer;
     } catch (const CCommandRefusal& refusal) {
-        answer = refusal.Answer();
-    } catch (const CDatabaseError& error) {
+        return refusal.Answer();
+    } catch (const std::exception& error) {
+        // A failure of the database, or anything unforeseen (memory running out): nothing is stored,
+        // and the member is told to try again.
         LogFailure(error.what());
-        answer = CAnswer::Failure(kStoreFailure);
+        return CAnswer::Failure(kStoreFailure);
+    } catch (...) {
+        LogFailure("an unknown failure");
+        return CAnswer::Failure(kStoreFailure);
     }
-    for (const qint64 photoId : discard) {
-        m_pictures.Remove(photoId);
-    }
-    return answer;
 }
 
 QByteArray CCommandProcessor::RunWebAction(const CRequestFields& fields, const QString& baseUrl, int* status)

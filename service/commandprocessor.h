@@ -21,9 +21,10 @@ public:
 
     CCommandProcessor(CVelmoraStore& store, const CPictureFiles& pictures, const ServiceOptions& options);
 
-    // upload: the bytes of the file part "jpegFile", when the request carried one.
+    // upload: the bytes of the file part "jpegFile", when the request carried one. failBeforeStore
+    // plays an unforeseen failure after the command has done its work, before it is stored.
     CAnswer Run(Endpoint endpoint, const CRequestFields& fields, const std::optional<QByteArray>& upload,
-                const QString& baseUrl);
+                const QString& baseUrl, bool failBeforeStore = false);
 
     // The commands the member's browser opens; they answer a small HTML page. status receives the
     // HTTP status.
@@ -39,7 +40,8 @@ public:
 private:
     // The member the identification fields name, or the refusal to answer.
     MemberRecord Identify(const CRequestFields& fields, const QString& baseUrl);
-    CAnswer Execute(const CRequestFields& fields, std::optional<PictureSet> upload, const QString& baseUrl);
+    CAnswer Execute(const CRequestFields& fields, std::optional<PictureSet> upload, const QString& baseUrl,
+                    bool failBeforeStore);
     QByteArray WebAction(const QString& command, const MemberRecord& member, const CRequestFields& fields,
                          const QString& baseUrl);
 

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "formdata.h"
+
 namespace {
 
 thread_local CConnectionStream* t_current = nullptr;
@@ -13,7 +15,7 @@ thread_local CConnectionStream* t_current = nullptr;
 // A request head longer than this is handed over as it is; the library refuses it.
 constexpr qsizetype kMaxHead = 64 * 1024;
 
-// After the answer, what the client still sends (the rest of a refused upload) is read and thrown
+// After the answer, what the client still sends (the rest of a request refused early) is read and thrown
 // away for at most this long, so that closing does not reset the connection under the answer.
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr qint64 kLingerBytes = 64 * 1024 * 1024;
@@ -98,21 +100,40 @@ void CConnectionStream::ReadHead()
         return;
     }
     qsizetype headEnd = m_pending.indexOf("\r\n\r\n");
+    qsizetype bodyStart = headEnd < 0 ? -1 : headEnd + 4;
     if (headEnd < 0) {
         headEnd = m_pending.indexOf("\n\n");
+        bodyStart = headEnd < 0 ? -1 : headEnd + 2;
     }
     const QByteArrayView head = QByteArrayView(m_pending).first(headEnd < 0 ? m_pending.size() : headEnd);
+    // The header lines whose form type the library is not to see, as start and length.
+    QList<QPair<qsizetype, qsizetype>> formTypes;
     for (qsizetype start = lineEnd + 1; start < head.size();) {
         qsizetype end = head.indexOf('\n', start);
         end = end < 0 ? head.size() : end;
         const QByteArrayView header = head.sliced(start, end - start);
         const qsizetype colon = header.indexOf(':');
-        if (colon > 0 && header.first(colon).trimmed().compare("content-length", Qt::CaseInsensitive) == 0) {
+        const QByteArrayView name = colon > 0 ? header.first(colon).trimmed() : QByteArrayView();
+        const QByteArrayView value = header.sliced(colon + 1).trimmed();
+        if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
             bool ok = false;
-            const qint64 length = header.sliced(colon + 1).trimmed().toLongLong(&ok);
+            const qint64 length = value.toLongLong(&ok);
             m_contentLength = ok ? length : -1;
+        } else if (name.compare("content-type", Qt::CaseInsensitive) == 0 && IsFormData(value)) {
+            if (m_formType.isEmpty()) {
+                m_formType = value.toByteArray();
+            }
+            formTypes.append({start, header.size() - (header.endsWith('\r') ? 1 : 0)});
         }
         start = end + 1;
+    }
+    // Forms are read by the service itself: the library reads their body as it comes.
+    for (qsizetype i = formTypes.size() - 1; i >= 0; --i) {
+        const QByteArray plain = "Content-Type: application/octet-stream";
+        m_pending.replace(formTypes[i].first, formTypes[i].second, plain);
+        if (bodyStart >= 0) {
+            bodyStart += plain.size() - formTypes[i].second;
+        }
     }
     QByteArray line = m_pending.first(lineEnd);
     if (line.endsWith('\r')) {
@@ -132,7 +153,44 @@ void CConnectionStream::ReadHead()
     QByteArray target = m_rawTarget;
     target.replace(" ", "%20");
     const QByteArray rewritten = line.first(firstBlank + 1) + target + line.sliced(lastBlank) + "\r\n";
+    if (bodyStart >= 0) {
+        m_bodyStart = bodyStart + rewritten.size() - (lineEnd + 1);
+    }
     m_pending = rewritten + m_pending.sliced(lineEnd + 1);
+}
+
+bool CConnectionStream::DiscardBody(std::chrono::milliseconds within)
+{
+    ReadHead();
+    if (m_bodyStart < 0 || m_contentLength < 0) {
+        return false;
+    }
+    qint64 left = m_contentLength - std::max<qint64>(0, m_pending.size() - m_bodyStart);
+    m_pending.truncate(std::min(m_pending.size(), m_bodyStart));
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    char buffer[64 * 1024];
+    while (left > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return false;
+        }
+        // A client that stops sending is given up like one that stops in any other request.
+        const auto wait =
+            std::min(m_readTimeout, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
+        if (!WaitFor(POLLIN, wait)) {
+            return false;
+        }
+        ssize_t received = 0;
+        do {
+            received =
+                ::recv(m_socket, buffer, static_cast<size_t>(std::min<qint64>(left, sizeof buffer)), 0);
+        } while (received < 0 && errno == EINTR);
+        if (received <= 0) {
+            return false;
+        }
+        left -= received;
+    }
+    return true;
 }
 
 ssize_t CConnectionStream::read(char* ptr, size_t size)

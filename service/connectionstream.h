@@ -8,13 +8,15 @@
 #include <QByteArray>
 
 // One client connection, read and written by the HTTP library through this stream. It exists for
-// three reasons:
+// four reasons:
 // - the client writes user names into its urls without escaping, so a request line may hold blanks;
 //   the stream keeps the target exactly as it arrived and hands the library a copy with every blank
 //   written as "%20", which it can parse;
 // - every connection carries exactly one request and is closed after the answer, which is what an
 //   HTTP/1.0 client waits for;
-// - faults act on the connection itself: answers that are never sent, aborted connections.
+// - faults act on the connection itself: answers that are never sent, aborted connections;
+// - the library refuses forms of more than 1,024 parts, so it is shown them as plain bodies, which
+//   the service reads itself.
 class CConnectionStream : public httplib::Stream {
 public:
     CConnectionStream(int socket, std::chrono::milliseconds readTimeout,
@@ -32,13 +34,20 @@ public:
     socket_t socket() const override { return m_socket; }
 
     // Reads the request line and the header lines ahead of the library, so that the target can be
-    // kept as it came and an oversized body refused before anything of it is read.
+    // kept as it came and an oversized body thrown away instead of kept.
     void ReadHead();
     // The request target as the client wrote it (path and query), blanks included; of a url in
     // absolute form ("http://host/path"), the path and query.
     QByteArray RawTarget() const { return m_rawTarget; }
     // The body length the header announces; -1 when it announces none.
     qint64 ContentLength() const { return m_contentLength; }
+    // The Content-Type of a "multipart/form-data" request, which the library is shown as a plain
+    // body (it refuses forms of many parts); empty for any other request.
+    QByteArray FormType() const { return m_formType; }
+    // Reads the announced body and throws it away, for at most the given time and as long as the
+    // client keeps sending; true when all of it was read. A client sends its whole request before it
+    // reads a word of the answer, so a refusal it is to read must wait for the end of the body.
+    bool DiscardBody(std::chrono::milliseconds within);
 
     // Nothing written from now on reaches the client.
     void DiscardWrites() { m_discard = true; }
@@ -62,8 +71,11 @@ private:
     QByteArray m_pending;
     qsizetype m_pendingOffset = 0;
     bool m_headRead = false;
+    // Where the body begins in m_pending, once the head has been read whole.
+    qsizetype m_bodyStart = -1;
     QByteArray m_rawTarget;
     qint64 m_contentLength = -1;
+    QByteArray m_formType;
     bool m_discard = false;
     bool m_abort = false;
     bool m_closed = false;

@@ -10,6 +10,7 @@
 
 #include "database.h"
 #include "demopicture.h"
+#include "picturediscard.h"
 #include "picturefiles.h"
 #include "platform/codepage.h"
 #include "transaction.h"
@@ -76,7 +77,7 @@ QList<DemoAlbum> Albums(int freePhotoLimit)
          12,
          40,
          {{1600, 1200, u"Promenade des Anglais"_s, u"Morning walk\nwith a café au lait"_s},
-          {1200, 1600, u"Old town"_s, u"Narrow streets – so many stairs"_s},
+          {1200, 1600, u"Old town – gelato for 2 €"_s, u"Narrow streets – so many stairs"_s},
           {1024, 768, u"Beach"_s, QString()},
           {768, 1024, u"Lighthouse"_s, u"Cap Ferrat"_s},
           {640, 480, u"Sunset"_s, u"Soleil couchant\nvu de la plage"_s},
@@ -135,7 +136,7 @@ QList<DemoAlbum> Albums(int freePhotoLimit)
          5,
          {{640, 427, u"Test shot"_s, QString()}}},
         {u"Jürgen"_s,
-         u"Über den Wolken"_s,
+         u"Über den Wolken für 49 €"_s,
          u"Window seat views.\nFlug LH 123."_s,
          u"clouds, flight"_s,
          11,
@@ -215,8 +216,10 @@ bool CDemoSeeder::Seed(CVelmoraStore& store, const CPictureFiles& pictures, int 
 
     std::lock_guard lock(store.Lock());
     QList<qint64> written;
+    const QList<qint64> deleted;
     try {
         CTransaction transaction(store.Database());
+        CPictureDiscard discard(pictures, written, deleted);
         for (const DemoMember& member : Members()) {
             store.AddMember(member.name, PasswordHash(member.password), member.premium);
         }
@@ -254,18 +257,16 @@ bool CDemoSeeder::Seed(CVelmoraStore& store, const CPictureFiles& pictures, int 
                 photo.bytes = set.full.size();
                 photo.created = album.created;
                 photo.id = store.AddPhoto(photo);
+                written.append(photo.id);
                 if (!pictures.Write(photo.id, set)) {
                     throw CDatabaseError("cannot write the demo pictures");
                 }
-                written.append(photo.id);
             }
         }
         transaction.Commit();
+        discard.Stored();
         return true;
-    } catch (const CDatabaseError& failure) {
-        for (const qint64 photoId : written) {
-            pictures.Remove(photoId);
-        }
+    } catch (const std::exception& failure) {
         *error = QString::fromUtf8(failure.what());
         return false;
     }

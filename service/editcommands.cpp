@@ -156,10 +156,11 @@ CAnswer CEditCommands::AddPhoto(CommandCall& call)
     photo.bytes = call.upload->full.size();
     photo.created = call.now;
     photo.id = call.store.AddPhoto(photo);
+    // Listed before they are written, so that no failure on the way leaves them behind.
+    call.writtenPictures.append(photo.id);
     if (!call.pictures.Write(photo.id, *call.upload)) {
         throw CDatabaseError("cannot write the picture files of photo " + std::to_string(photo.id));
     }
-    call.writtenPictures.append(photo.id);
     call.store.TouchAlbum(album.id, call.now);
     return CAnswer::Success().Set(u"PhotoID"_s, photo.id);
 }

@@ -13,7 +13,7 @@ struct KindName {
     const char16_t* name;
 };
 
-constexpr std::array<KindName, 8> kKinds = {{
+constexpr std::array<KindName, 9> kKinds = {{
     {FaultPlan::Kind::Drop, u"drop"},
     {FaultPlan::Kind::Reset, u"reset"},
     {FaultPlan::Kind::Stall, u"stall"},
@@ -22,6 +22,7 @@ constexpr std::array<KindName, 8> kKinds = {{
     {FaultPlan::Kind::Refuse, u"refuse"},
     {FaultPlan::Kind::Slow, u"slow"},
     {FaultPlan::Kind::Truncate, u"truncate"},
+    {FaultPlan::Kind::Fail, u"fail"},
 }};
 
 } // namespace
@@ -50,8 +51,8 @@ std::optional<FaultPlan> ParseFaultPlan(QByteArrayView query, QString* error)
     }
     if (!known) {
         *error =
-            u"unknown fault \"%1\"; known: drop, reset, stall, garbage, crlf, refuse, slow, truncate"_s.arg(
-                name);
+            u"unknown fault \"%1\"; known: drop, reset, stall, garbage, crlf, refuse, slow, truncate, fail"_s
+                .arg(name);
         return std::nullopt;
     }
     if (fields.Has("match") && !fields.Text("match").isEmpty()) {

@@ -20,6 +20,7 @@ struct FaultPlan {
         Refuse,   // answer with an Error ("text", "url", "urlMessage")
         Slow,     // send the body "bytes" bytes at a time, "ms" milliseconds apart
         Truncate, // announce the whole body but send only its first half, then close
+        Fail,     // a command meets an unforeseen failure after its work, before it is stored
     };
     Kind kind = Kind::Drop;
     // "all", a kind of request ("command", "upload", "picture", "page", "update") or a command name.

@@ -79,12 +79,12 @@ CRequestFields CRequestFields::FromUrlEncoded(QByteArrayView body)
 
 void CRequestFields::Set(const QByteArray& name, const QByteArray& value)
 {
-    for (auto& field : m_fields) {
-        if (field.first == name) {
-            field.second = value;
-            return;
-        }
+    const qsizetype index = IndexOf(name);
+    if (index >= 0) {
+        m_fields[index].second = value;
+        return;
     }
+    m_index.insert(name, m_fields.size());
     m_fields.append({name, value});
 }
 
@@ -95,24 +95,21 @@ void CRequestFields::Merge(const CRequestFields& other)
     }
 }
 
+qsizetype CRequestFields::IndexOf(QByteArrayView name) const
+{
+    // A view of the caller's bytes serves as the key without copying them.
+    return m_index.value(QByteArray::fromRawData(name.data(), name.size()), -1);
+}
+
 bool CRequestFields::Has(QByteArrayView name) const
 {
-    for (const auto& field : m_fields) {
-        if (field.first == name) {
-            return true;
-        }
-    }
-    return false;
+    return IndexOf(name) >= 0;
 }
 
 QByteArray CRequestFields::Raw(QByteArrayView name) const
 {
-    for (const auto& field : m_fields) {
-        if (field.first == name) {
-            return field.second;
-        }
-    }
-    return QByteArray();
+    const qsizetype index = IndexOf(name);
+    return index < 0 ? QByteArray() : m_fields[index].second;
 }
 
 QString CRequestFields::Text(QByteArrayView name) const

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -34,7 +35,14 @@ public:
     const QList<QPair<QByteArray, QByteArray>>& All() const { return m_fields; }
 
 private:
+    // Where a name stands in the list, or -1.
+    qsizetype IndexOf(QByteArrayView name) const;
+
+    // In the order the names first came; a name given again keeps its place and takes the new value.
     QList<QPair<QByteArray, QByteArray>> m_fields;
+    // Every name's place in m_fields: a list update carries some ten fields for each of thousands of
+    // records, and each is looked up several times.
+    QHash<QByteArray, qsizetype> m_index;
 };
 
 // Decodes "%XX" sequences; anything else, a malformed "%" included, stays as it is.

@@ -3,6 +3,7 @@
 #include <limits>
 #include <type_traits>
 
+#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -39,7 +40,7 @@ update packages.
   --free-photo-limit N      photos one album of a free member may hold (default 10)
   --premium-photo-limit N   photos one album of a premium member may hold (default 1000)
   --max-upload-bytes N      largest photo upload accepted (default 31457280, 30 MiB)
-  --update-text TEXT        offer an update at login with this question
+  --update-text TEXT        offer an update at login with this question (needs --update-package)
   --update-package FILE     the update package served at the offered address
   --update-required         the offered update is required
   --update-below-build N    offer the update only to clients whose build is below N
@@ -141,6 +142,18 @@ std::optional<ServiceOptions> ParseServiceOptions(const QStringList& arguments, 
     if (options.dataFolder.isEmpty()) {
         *error = u"--data needs a folder"_s;
         return std::nullopt;
+    }
+    // Every login would offer a download that is not there.
+    if (!options.updateText.isEmpty()) {
+        QFile package(options.updatePackage);
+        if (options.updatePackage.isEmpty()) {
+            *error = u"--update-text needs --update-package with the package to offer"_s;
+            return std::nullopt;
+        }
+        if (!QFileInfo(package).isFile() || !package.open(QIODevice::ReadOnly)) {
+            *error = u"--update-package: cannot read the file %1"_s.arg(options.updatePackage);
+            return std::nullopt;
+        }
     }
     return options;
 }

@@ -9,6 +9,7 @@
 #include "commandcall.h"
 #include "connectionstream.h"
 #include "demopicture.h"
+#include "formdata.h"
 #include "picturefiles.h"
 #include "platform/codepage.h"
 #include "requestfields.h"
@@ -23,6 +24,11 @@ namespace {
 constexpr auto kReadTimeout = std::chrono::seconds(30);
 constexpr auto kWriteTimeout = std::chrono::seconds(30);
 constexpr auto kDefaultStall = std::chrono::seconds(60);
+// A body far over the limit is still read to its end before the refusal is sent, so that the client,
+// which reads nothing before it has sent everything, gets to read it: up to this size and for at most
+// this long, beyond which the connection is cut.
+constexpr qint64 kMostDiscardedBytes = 4LL * 1024 * 1024 * 1024;
+constexpr auto kMostDiscardTime = std::chrono::minutes(3);
 constexpr int kDefaultSlowBytes = 256;
 constexpr int kDefaultSlowMilliseconds = 100;
 constexpr const char* kAnswerType = "text/plain; charset=windows-1252";
@@ -73,8 +79,8 @@ CVelmoraServer::CVelmoraServer(const ServiceOptions& options, CVelmoraStore& sto
     m_banner = CPictureFiles::EncodeJpeg(MakeDemoPicture(190, 35, 3), 85);
     // Stalled answers hold their thread; enough threads keep the others going meanwhile.
     new_task_queue = [] { return new httplib::ThreadPool(32); };
-    // Uploads over the limit are still read to their end (so the client gets its answer), up to a
-    // point past which the connection is refused outright.
+    // Uploads over the limit are still read to their end and looked at (so the client gets its
+    // answer); past this point their body is thrown away unread instead of kept in memory.
     set_payload_max_length(static_cast<size_t>(options.maxUploadBytes) * 2 + 1024 * 1024);
     AddRoutes();
 }
@@ -124,7 +130,11 @@ bool CVelmoraServer::process_and_close_socket(socket_t sock)
     CConnectionStream stream(sock, kReadTimeout, kWriteTimeout);
     stream.ReadHead();
     if (stream.ContentLength() > static_cast<qint64>(payload_max_length_)) {
-        // Far too big to be read at all: refused at once, and the connection closed.
+        // Far too big to be kept: the body is thrown away as it comes, then refused. A body too big
+        // even for that is refused at once; the client is then cut off before it reads the refusal.
+        if (stream.ContentLength() <= kMostDiscardedBytes) {
+            stream.DiscardBody(kMostDiscardTime);
+        }
         const bool command = stream.RawTarget().startsWith("/client/");
         const QByteArray body = command
                                     ? CAnswer::Failure(UploadTooLargeText(m_options.maxUploadBytes)).Encode()
@@ -237,13 +247,21 @@ void CVelmoraServer::HandleCommand(const httplib::Request& request, httplib::Res
 {
     CRequestFields fields = CRequestFields::FromQuery(RawQuery(request));
     std::optional<QByteArray> upload;
-    if (request.is_multipart_form_data()) {
-        for (const auto& [name, part] : request.files) {
-            const QByteArray content = QByteArray::fromStdString(part.content);
-            if (name == "jpegFile") {
-                upload = content;
+    const CConnectionStream* stream = CConnectionStream::Current();
+    // A form without a body (a GET that names one) has no parts.
+    if (stream && !stream->FormType().isEmpty() && !request.body.empty()) {
+        const std::optional<QList<FormPart>> parts =
+            ParseFormData(stream->FormType(),
+                          QByteArrayView(request.body.data(), static_cast<qsizetype>(request.body.size())));
+        if (!parts) {
+            response.status = 400;
+            return;
+        }
+        for (const FormPart& part : *parts) {
+            if (part.name == "jpegFile") {
+                upload = part.content;
             } else {
-                fields.Set(QByteArray::fromStdString(name), content);
+                fields.Set(part.name, part.content);
             }
         }
     } else if (request.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
@@ -268,7 +286,8 @@ void CVelmoraServer::HandleCommand(const httplib::Request& request, httplib::Res
         response.status = status;
         contentType = kHtmlType;
     } else {
-        const CAnswer answer = m_processor.Run(endpoint, fields, upload, baseUrl);
+        const CAnswer answer =
+            m_processor.Run(endpoint, fields, upload, baseUrl, fault && fault->kind == FaultPlan::Kind::Fail);
         const bool crlf = fault && fault->kind == FaultPlan::Kind::CrLf;
         body = answer.Encode(crlf ? "\r\n" : "\n");
     }

@@ -1,7 +1,8 @@
 // One process runs 1,000 event-driven picture fetches, half of them aborted in the middle of their
 // body, and 200 blocking commands, against velmora-service and a loopback peer. Afterwards nothing is left
-// behind: the open file descriptors are back at their count after the warm-up, the memory no longer grows, no
-// connection runs, and the cache holds exactly the pictures that arrived whole.
+// behind: the open file descriptors are back at their count after the warm-up and at most a fixed few over
+// their count before the first round, the memory no longer grows, no connection runs, and the cache holds
+// exactly the pictures that arrived whole.
 #include <unistd.h>
 
 #include <map>
@@ -39,6 +40,13 @@ constexpr int kCommandsPerRound = 20;
 constexpr int kBatch = 8;
 // Rounds before the counts are taken: Qt and the allocator set up what they keep for good.
 constexpr int kWarmUpRounds = 2;
+// Descriptors the rounds may leave open for good over the count before the first one. The set-up
+// has already logged in, fetched every picture once and started the service, so what Qt opens once
+// and keeps (the event dispatcher's wake-up descriptor, the pipes and process descriptor of the
+// service) is counted before the first round; what is left is one-off state that the event-driven
+// fetches of the first round may set up, such as a helper thread's wake-up descriptor. None is left
+// today; a leak of one descriptor per fetch or per aborted fetch exceeds this in the first round.
+constexpr int kOneOffDescriptors = 2;
 // The memory may move by this much after the warm-up; a leak of one connection or one body per
 // fetch would pass it within a few rounds.
 constexpr qint64 kMemoryToleranceBytes = 4 * 1024 * 1024;
@@ -222,6 +230,8 @@ protected:
 
 TEST_F(Endurance, ManyFetchesAndCommandsLeaveNothingBehind)
 {
+    // A leak that ends within the warm-up would hide behind the count taken after it.
+    const int descriptorsAtStart = OpenDescriptors();
     int descriptorsAfterWarmUp = 0;
     qint64 memoryAfterWarmUp = 0;
     qint64 mostMemory = 0;
@@ -240,9 +250,12 @@ TEST_F(Endurance, ManyFetchesAndCommandsLeaveNothingBehind)
         }
     }
     EXPECT_TRUE(seam.shown.empty()) << "a command failed on the way";
+    EXPECT_LE(OpenDescriptors(), descriptorsAtStart + kOneOffDescriptors)
+        << "descriptors left over from the rounds, " << descriptorsAtStart << " before the first";
 
-    std::printf("endurance: %d descriptors; memory after the warm-up %lld KiB, at most %lld KiB later\n",
-                descriptorsAfterWarmUp, static_cast<long long>(memoryAfterWarmUp / 1024),
+    std::printf("endurance: %d descriptors before the rounds, %d after the warm-up; memory after the warm-up "
+                "%lld KiB, at most %lld KiB later\n",
+                descriptorsAtStart, descriptorsAfterWarmUp, static_cast<long long>(memoryAfterWarmUp / 1024),
                 static_cast<long long>(mostMemory / 1024));
     if (kMemoryMeasurable) {
         EXPECT_LE(mostMemory - memoryAfterWarmUp, kMemoryToleranceBytes) << "the memory keeps growing";

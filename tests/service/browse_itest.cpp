@@ -85,7 +85,7 @@ TEST_F(BrowseTest, AFavouriteMembersPrivateAlbumsStayHidden)
     const ServiceAnswer albums = Get(kDemo, "getAllAlbums&favoriteUser=" + EncodeCp1252(u"jürgen"));
     ASSERT_TRUE(albums.success) << albums["Error"].toStdString();
     EXPECT_EQ(albums.Records(), 1);
-    EXPECT_EQ(albums.Field(u"TITLE"_s, 0), u"Über den Wolken"_s);
+    EXPECT_EQ(albums.Field(u"TITLE"_s, 0), u"Über den Wolken für 49 €"_s);
     EXPECT_EQ(albums.Number(u"HITS"_s, 0), -1);
 
     const ServiceAnswer proAlbums = Get(kDemo, "getAllAlbums&favoriteUser=pro");
@@ -137,6 +137,15 @@ TEST_F(BrowseTest, TextsTravelInWindows1252WithLineBreaksAsBr)
     const ServiceAnswer photos = Photos(kDemo, AlbumId(kDemo, u"Müller family"_s));
     EXPECT_EQ(photos.Field(u"CAPTION"_s, 0), u"Happy birthday!\nThe cake cost 25 €."_s);
     EXPECT_EQ(photos.Field(u"CAPTION"_s, 1), u"Über glücklich"_s);
+    // Titles too carry letters and the euro sign beyond ASCII.
+    const RawHttpReply nice = service().Get(Target(kDemo, "getAllPhotos", "albumID=") +
+                                            QByteArray::number(AlbumId(kDemo, u"Été à Nice"_s)));
+    EXPECT_TRUE(nice.body.contains("TITLE_1||Old town \x96 gelato for 2 \x80\n")) << nice.body.toStdString();
+    const RawHttpReply favorite =
+        service().Get(Target(kDemo, "getAllAlbums", "favoriteUser=" + EncodeCp1252(u"Jürgen")));
+    EXPECT_TRUE(favorite.body.contains("TITLE_0||\xDC"
+                                       "ber den Wolken f\xFCr 49 \x80\n"))
+        << favorite.body.toStdString();
 }
 
 TEST_F(BrowseTest, NoticesAndThePromotionAreAnswered)

@@ -211,6 +211,30 @@ TEST_F(EditTest, UpdatePhotosKeepsEditsWithinTheMembersOwnAlbums)
     EXPECT_NE(Photos(kPro, foreignAlbum).Field(u"TITLE"_s, 0), u"Mine now"_s);
 }
 
+TEST_F(EditTest, AListUpdateOfHundredsOfRecordsIsTakenWhole)
+{
+    // 300 records of five fields each: far more form parts than an HTTP library takes by default.
+    // They go over the album's ten photos thirty times; the last pass turns their order round.
+    const qint64 garden = AlbumId(kDemo, u"Garden Flowers"_s);
+    const ServiceAnswer before = Photos(kDemo, garden);
+    ASSERT_EQ(before.Records(), 10);
+    Fields fields;
+    for (int i = 0; i < 300; ++i) {
+        const int photo = i % 10;
+        fields +=
+            PhotoFields(i, before.Number(u"ID"_s, photo), garden,
+                        "Pass " + QByteArray::number(i / 10) + " #" + QByteArray::number(photo), 10 - photo);
+    }
+    const ServiceAnswer updated = Post(kDemo, "updatePhotos", fields);
+    ASSERT_TRUE(updated.success) << updated.reply.bytes.left(300).toStdString();
+    const ServiceAnswer after = Photos(kDemo, garden);
+    ASSERT_EQ(after.Records(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(after.Field(u"ID"_s, i), before.Field(u"ID"_s, 9 - i));
+        EXPECT_EQ(after.Field(u"TITLE"_s, i), u"Pass 29 #%1"_s.arg(9 - i));
+    }
+}
+
 TEST_F(EditTest, DeletingPhotosAndAlbumsRemovesTheirPictures)
 {
     const qint64 nice = AlbumId(kDemo, u"Été à Nice"_s);

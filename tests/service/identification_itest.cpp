@@ -140,13 +140,30 @@ TEST(IdentificationOptions, OffersTheConfiguredUpdateAndServesItsPackage)
 
 TEST(IdentificationOptions, RefusesAMistakenCommandLine)
 {
-    for (const QStringList& arguments :
-         {QStringList{u"--port"_s, u"70000"_s}, QStringList{u"--frobnicate"_s},
-          QStringList{u"--fault"_s, u"fault=explode"_s}, QStringList{u"--data"_s}}) {
+    QTemporaryDir folder;
+    const struct {
+        QStringList arguments;
+        QByteArray message;
+    } cases[] = {
+        {{u"--port"_s, u"70000"_s}, "--port needs a number"},
+        {{u"--frobnicate"_s}, "unknown option --frobnicate"},
+        {{u"--fault"_s, u"fault=explode"_s}, "unknown fault"},
+        {{u"--data"_s}, "--data needs a value"},
+        // An offered update must be there to download.
+        {{u"--update-text"_s, u"Update?"_s}, "--update-text needs --update-package"},
+        {{u"--update-text"_s, u"Update?"_s, u"--update-package"_s, folder.filePath(u"missing.dat"_s)},
+         "cannot read the file"},
+        {{u"--update-text"_s, u"Update?"_s, u"--update-package"_s, folder.path()}, "cannot read the file"},
+    };
+    for (const auto& c : cases) {
         QProcess process;
-        process.start(CVelmoraServiceProcess::BinaryPath(), arguments);
+        // A service that wrongly starts keeps its data in a folder that goes with the test.
+        process.setWorkingDirectory(folder.path());
+        process.start(CVelmoraServiceProcess::BinaryPath(), c.arguments);
         ASSERT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 2) << arguments.join(u' ').toStdString();
-        EXPECT_TRUE(process.readAllStandardError().contains("velmora-service:"));
+        EXPECT_EQ(process.exitCode(), 2) << c.arguments.join(u' ').toStdString();
+        const QByteArray error = process.readAllStandardError();
+        EXPECT_TRUE(error.startsWith("velmora-service: ") && error.contains(c.message))
+            << error.toStdString();
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "service/answer.h"
 #include "service/faultinjector.h"
+#include "service/formdata.h"
 #include "service/requestfields.h"
 
 using namespace Qt::StringLiterals;
@@ -39,6 +40,80 @@ TEST(RequestFields, ReadsCommandQueriesAsTheClientWritesThem)
     EXPECT_EQ(parameters.Number("photoID"), 7);
     EXPECT_EQ(parameters.Number("albumID"), -3);
     EXPECT_TRUE(parameters.Has("x"));
+}
+
+TEST(RequestFields, ARepeatedNameKeepsItsFirstPlaceAndTakesTheLastValue)
+{
+    using Pairs = QList<QPair<QByteArray, QByteArray>>;
+    const Pairs expected{{"a", "3"}, {"b", "2"}, {"c", ""}};
+    EXPECT_EQ(CRequestFields::FromQuery("a=1&b=2&a=3&c").All(), expected);
+    EXPECT_EQ(CRequestFields::FromUrlEncoded("a=1&b=2&a=%33&c").All(), expected);
+
+    CRequestFields merged = CRequestFields::FromQuery("a=1&b=2");
+    merged.Merge(CRequestFields::FromUrlEncoded("b=9&d=4&b=8"));
+    EXPECT_EQ(merged.All(), (Pairs{{"a", "1"}, {"b", "8"}, {"d", "4"}}));
+
+    // A list update with thousands of records: every field is found under its own name.
+    CRequestFields records;
+    for (int i = 0; i < 5000; ++i) {
+        records.Set("photoID" + QByteArray::number(i), QByteArray::number(i * 7));
+        records.Set("title" + QByteArray::number(i), "first");
+    }
+    for (int i = 0; i < 5000; i += 2) {
+        records.Set("title" + QByteArray::number(i), "second");
+    }
+    ASSERT_EQ(records.All().size(), 10000);
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(records.Number("photoID" + QByteArray::number(i)), i * 7);
+        ASSERT_EQ(records.Raw("title" + QByteArray::number(i)), i % 2 == 0 ? "second" : "first");
+    }
+    EXPECT_FALSE(records.Has("photoID5000"));
+    EXPECT_FALSE(records.Has("title"));
+    EXPECT_EQ(records.Raw("photoID"), QByteArray());
+}
+
+TEST(FormData, ReadsThePartsOfAFormAndRefusesWhatIsNone)
+{
+    const QByteArray type = "multipart/form-data; boundary=b0";
+    const QByteArray jpeg("\xff\xd8\0\r\n--b1\r\n\xff\xd9", 13);
+    const QByteArray form =
+        "preamble\r\n--b0\r\nContent-Disposition: form-data; name=\"u\"\r\n\r\nJ\xfcrgen\r\n"
+        "--b0\r\ncontent-disposition: form-data; name=\"jpegFile\"; filename=\"a;\\\"b\\\".jpg\"\r\n"
+        "Content-Type: image/jpeg\r\n\r\n" +
+        jpeg + "\r\n--b0\r\nContent-Disposition: form-data; name=\"empty\"\r\n\r\n\r\n--b0--\r\nepilogue";
+    const std::optional<QList<FormPart>> parts = ParseFormData(type, form);
+    ASSERT_TRUE(parts);
+    ASSERT_EQ(parts->size(), 3);
+    EXPECT_EQ((*parts)[0].name, "u");
+    EXPECT_EQ((*parts)[0].content, "J\xfcrgen");
+    EXPECT_EQ((*parts)[1].name, "jpegFile");
+    EXPECT_EQ((*parts)[1].fileName, "a;\"b\".jpg");
+    EXPECT_EQ((*parts)[1].content, jpeg);
+    EXPECT_EQ((*parts)[2].content, "");
+    EXPECT_TRUE(ParseFormData("Multipart/Form-Data; boundary=\"b0\"", form));
+    const std::optional<QList<FormPart>> none = ParseFormData(type, "--b0--\r\n");
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->isEmpty());
+
+    const struct {
+        QByteArray type;
+        QByteArray body;
+    } refused[] = {
+        {"multipart/form-data", form},
+        {"multipart/form-data; boundary=", form},
+        {"text/plain; boundary=b0", form},
+        {type, ""},
+        {type, "not a form!!"},
+        {type, form.first(form.indexOf("--b0--"))},
+        {type, form.first(60)},
+        {type, "--b0\r\nContent-Disposition: form-data\r\n\r\nx\r\n--b0--"},
+        {type, "--b0\r\nContent-Disposition: form-data; name=\"\"\r\n\r\nx\r\n--b0--"},
+        {type, "--b0\r\nContent-Disposition: form-data; name=\"a\"\r\nx\r\n--b0\r\n\r\n\r\n--b0--"},
+        {type, "--b0junk\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx\r\n--b0--"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(ParseFormData(c.type, c.body)) << c.type.toStdString() << " / " << c.body.toStdString();
+    }
 }
 
 TEST(RequestFields, NumbersAreWholeDecimalsInRange)

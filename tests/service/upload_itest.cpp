@@ -1,5 +1,13 @@
 #include "serviceclient.h"
 
+#include <cerrno>
+#include <functional>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <QDir>
 
 namespace {
@@ -7,6 +15,56 @@ namespace {
 int PictureFiles(const CVelmoraServiceProcess& service)
 {
     return static_cast<int>(QDir(service.DataFolder() + u"/pictures"_s).entryList(QDir::Files).size());
+}
+
+// What the client gets from an upload: it sends the head, then the body in 2048-byte chunks, and reads
+// nothing before all of it went out. sent is false when the service cut the connection under it (the
+// client's Connection Error).
+struct ClientExchange {
+    bool sent = false;
+    QByteArray answer;
+};
+
+ClientExchange SendLikeTheClient(int port, const QByteArray& head, qint64 bodyBytes)
+{
+    ClientExchange exchange;
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (sock < 0) {
+        return exchange;
+    }
+    const timeval patience{60, 0};
+    ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto sendAll = [sock](const char* data, qint64 size) {
+        for (qint64 done = 0; done < size;) {
+            const ssize_t written = ::send(sock, data + done, static_cast<size_t>(size - done), MSG_NOSIGNAL);
+            if (written <= 0 && errno != EINTR) {
+                return false;
+            }
+            done += std::max<ssize_t>(written, 0);
+        }
+        return true;
+    };
+    if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        sendAll(head.constData(), head.size())) {
+        const QByteArray chunk(2048, 'x');
+        qint64 left = bodyBytes;
+        while (left > 0 && sendAll(chunk.constData(), std::min<qint64>(left, chunk.size()))) {
+            left -= chunk.size();
+        }
+        exchange.sent = left <= 0;
+        char buffer[4096];
+        ssize_t received = 0;
+        while (exchange.sent && (received = ::recv(sock, buffer, sizeof buffer, 0)) > 0) {
+            exchange.answer.append(buffer, received);
+        }
+    }
+    ::close(sock);
+    return exchange;
 }
 
 } // namespace
@@ -141,13 +199,74 @@ TEST_F(UploadTest, RefusesBadUploadsAndStoresNothing)
     EXPECT_FALSE(Post(kDemo, "login", {}, std::nullopt, "/client/clientUpload.cgi").success);
 }
 
-TEST_F(UploadTest, AnUploadFarOverTheLimitIsRefusedBeforeItIsRead)
+TEST_F(UploadTest, AnUnforeseenFailureKeepsThePictureFilesInStepWithTheStore)
 {
-    // The header announces far more than the service reads; it answers at once and closes.
+    // The fault fails each command with an error that is neither a refusal nor a database error,
+    // after the command has written or deleted its pictures and before it is stored.
+    const qint64 empty = AlbumId(kDemo, u"New Album"_s);
+    const qint64 nice = AlbumId(kDemo, u"Été à Nice"_s);
+    const ServiceAnswer photos = Photos(kDemo, nice);
+    ASSERT_TRUE(photos.success);
+    const int files = PictureFiles(service());
+    const struct {
+        QByteArray command;
+        std::function<ServiceAnswer()> send;
+    } cases[] = {
+        {"addPhoto", [&] { return Upload(kDemo, empty, MakeJpeg(64, 48)); }},
+        {"delPhoto",
+         [&] {
+             return Post(
+                 kDemo, "delPhoto",
+                 {{"photoID", photos.Field(u"ID"_s, 0).toLatin1()}, {"albumID", QByteArray::number(nice)}});
+         }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(service().Get("/admin/fault?fault=fail&match=" + c.command).status, 200);
+        const ServiceAnswer failed = c.send();
+        EXPECT_FALSE(failed.success) << c.command.toStdString();
+        EXPECT_EQ(failed.reply.status, 200) << c.command.toStdString();
+        EXPECT_EQ(failed["Error"],
+                  u"The service could not carry out your request. Please try again in a few minutes."_s)
+            << c.command.toStdString() << ": " << failed.reply.body.toStdString();
+        EXPECT_EQ(PictureFiles(service()), files) << c.command.toStdString();
+        EXPECT_EQ(Photos(kDemo, empty).Records(), 0);
+        EXPECT_EQ(Photos(kDemo, nice).Records(), photos.Records());
+    }
+    EXPECT_EQ(Fetch(photos.Field(u"URL_FULL"_s, 0)).status, 200);
+    EXPECT_TRUE(Upload(kDemo, empty, MakeJpeg(64, 48)).success);
+    EXPECT_EQ(PictureFiles(service()), files + 3);
+}
+
+TEST_F(UploadTest, AnUploadFarOverTheLimitIsThrownAwayAndRefusedWithAnErrorTheClientReads)
+{
+    // Far more than the service keeps in memory (twice the limit and a megabyte), and more than it
+    // reads after an answer before it closes: the client still sends all of it, then reads the Error.
+    const qint64 body = 80LL * 1024 * 1024;
+    const QByteArray head =
+        "POST /client/clientUpload.cgi HTTP/1.0\r\nUser-Agent: VelmoraNetClient/1.0\r\nHost: " +
+        service().HostPort().toLatin1() +
+        "\r\nContent-Type: multipart/form-data; boundary=" + kBoundary.toByteArray() +
+        "\r\nContent-Length: " + QByteArray::number(body) + "\r\n\r\n";
+    const int files = PictureFiles(service());
+    const ClientExchange exchange = SendLikeTheClient(service().Port(), head, body);
+    ASSERT_TRUE(exchange.sent) << "the service cut the connection while the upload was sent";
+    RawHttpReply reply;
+    reply.body = exchange.answer.sliced(std::max<qsizetype>(0, exchange.answer.indexOf("\r\n\r\n") + 4));
+    const ServiceAnswer answer = ParseAnswer(reply);
+    EXPECT_TRUE(exchange.answer.startsWith("HTTP/1.1 413 ")) << exchange.answer.toStdString();
+    EXPECT_FALSE(answer.success);
+    EXPECT_EQ(answer["Error"], u"The photo is too large: a photo may have at most 195 KB."_s)
+        << exchange.answer.toStdString();
+    EXPECT_EQ(PictureFiles(service()), files);
+    EXPECT_TRUE(Get(kDemo, "login").success);
+}
+
+TEST_F(UploadTest, AnUploadTooBigEvenToBeThrownAwayIsRefusedAtOnce)
+{
     const QByteArray request =
         "POST /client/clientUpload.cgi HTTP/1.0\r\nHost: " + service().HostPort().toLatin1() +
         "\r\nContent-Type: multipart/form-data; boundary=" + kBoundary.toByteArray() +
-        "\r\nContent-Length: 900000000\r\n\r\n--" + kBoundary.toByteArray();
+        "\r\nContent-Length: 9000000000\r\n\r\n--" + kBoundary.toByteArray();
     const ServiceAnswer answer = ParseAnswer(service().Send(request));
     EXPECT_TRUE(answer.reply.closed);
     EXPECT_FALSE(answer.success);
