@@ -20,7 +20,9 @@ CClientApp::~CClientApp() = default;
 
 QString CClientApp::CommandLineFromArguments(const QStringList& arguments)
 {
-    return arguments.join(u' ');
+    // Only what the program was asked: an installation folder such as "/opt/albrevo-updates/" must
+    // not start the update mode at every launch.
+    return arguments.mid(1).join(u' ');
 }
 
 bool RunProgramModes(const QString& commandLine, CStartupModes& modes)

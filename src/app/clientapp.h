@@ -48,7 +48,8 @@ public:
     CClientApp(const QString& commandLine, CMainWindowHost& host, CStartupModes& modes);
     ~CClientApp() override;
 
-    // The command-line text: the arguments joined by blanks, in which options are found by substring.
+    // The command-line text: the arguments after the program path joined by blanks, in which options
+    // are found by substring.
     static QString CommandLineFromArguments(const QStringList& arguments);
 
     // Start-up. True to run the event loop with the main window, false to end the process at once.

@@ -87,7 +87,9 @@ QString GetTempFolder()
         chosen = ownTemp + u'/';
         return chosen;
     }
-    return preferred + u'/';
+    // Nothing could be made: name the folder in our own home all the same, so that a later write
+    // fails there instead of landing in a folder somebody else controls.
+    return ownTemp + u'/';
 }
 
 QString GetDesktopFolder()

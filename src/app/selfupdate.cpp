@@ -1,6 +1,7 @@
 #include "selfupdate.h"
 
 #include <cerrno>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -154,7 +155,13 @@ bool CSelfUpdate::Unpack(const QByteArray& package, QByteArray& program)
         return false;
     }
     uLongf length = static_cast<uLongf>(package.size()) * 10;
-    program.resize(static_cast<qsizetype>(length));
+    try {
+        program.resize(static_cast<qsizetype>(length));
+    } catch (const std::bad_alloc&) {
+        // A package too big to unpack here is a failed update, not the end of the program.
+        program.clear();
+        return false;
+    }
     if (uncompress(reinterpret_cast<Bytef*>(program.data()), &length,
                    reinterpret_cast<const Bytef*>(package.constData()),
                    static_cast<uLong>(package.size())) != Z_OK) {

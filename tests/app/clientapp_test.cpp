@@ -73,6 +73,19 @@ TEST_F(ClientAppTest, RunsTheModesInOrderBeforeTheNormalStart)
     }
 }
 
+TEST_F(ClientAppTest, TheProgramsOwnPathStartsNoMode)
+{
+    const QString inFolder = u"/opt/albrevo-updates/x-compress/albrevo"_s;
+    EXPECT_EQ(CClientApp::CommandLineFromArguments({inFolder}), QString());
+    EXPECT_EQ(CClientApp::CommandLineFromArguments({inFolder, u"-update"_s, u"-path=/opt/a b/albrevo"_s}),
+              u"-update -path=/opt/a b/albrevo"_s);
+
+    CStartupLog log;
+    CClientApp app(CClientApp::CommandLineFromArguments({inFolder}), log, log);
+    EXPECT_TRUE(app.InitInstance());
+    EXPECT_EQ(log.steps, (QStringList{u"create"_s, u"show normal"_s}));
+}
+
 TEST_F(ClientAppTest, AFailedUpdateEndsTheProgram)
 {
     CStartupLog log;
