@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -69,13 +74,8 @@ bool CBlockingHttpConnection::Connect(const CHostPort& target)
     QHostAddress literal;
     if (literal.setAddress(target.name)) {
         addresses.append(literal);
-    } else {
-        // The name look-up is the one wait that cannot be cut into slices.
-        const QHostInfo info = QHostInfo::fromName(target.name);
-        if (info.error() != QHostInfo::NoError) {
-            return false;
-        }
-        addresses = info.addresses();
+    } else if (!LookUp(target.name, addresses)) {
+        return false;
     }
     for (const QHostAddress& address : std::as_const(addresses)) {
         if (ConnectTo(address, target.port)) {
@@ -83,6 +83,47 @@ bool CBlockingHttpConnection::Connect(const CHostPort& target)
         }
     }
     return false;
+}
+
+namespace {
+
+// The answer of a name look-up, shared by the thread that asks the system and the exchange that
+// waits for it; whichever ends last frees it.
+struct NameLookup {
+    std::mutex guard;
+    std::condition_variable answered;
+    std::optional<QHostInfo> answer;
+};
+
+} // namespace
+
+bool CBlockingHttpConnection::LookUp(const QString& name, QList<QHostAddress>& addresses)
+{
+    // The system's look-up cannot be cut into slices, so it runs on a thread of its own while the
+    // exchange waits in slices as always. An exchange that gives up leaves it to finish unheard.
+    const auto lookup = std::make_shared<NameLookup>();
+    std::thread([lookup, name] {
+        QHostInfo info = QHostInfo::fromName(name);
+        const std::lock_guard lock(lookup->guard);
+        lookup->answer = std::move(info);
+        lookup->answered.notify_all();
+    }).detach();
+
+    std::unique_lock lock(lookup->guard);
+    while (!lookup->answered.wait_for(lock, std::chrono::milliseconds(kWaitSliceMs),
+                                      [&] { return lookup->answer.has_value(); })) {
+        lock.unlock();
+        const bool keepWaiting = KeepWaiting();
+        lock.lock();
+        if (!keepWaiting) {
+            return false;
+        }
+    }
+    if (lookup->answer->error() != QHostInfo::NoError) {
+        return false;
+    }
+    addresses = lookup->answer->addresses();
+    return !addresses.isEmpty();
 }
 
 bool CBlockingHttpConnection::ConnectTo(const QHostAddress& address, quint16 port)

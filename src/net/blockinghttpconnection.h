@@ -47,6 +47,7 @@ private:
     static constexpr qint64 kTimedOut = -3;
 
     bool Connect(const CHostPort& target);
+    bool LookUp(const QString& name, QList<QHostAddress>& addresses);
     bool ConnectTo(const QHostAddress& address, quint16 port);
     bool Send(bool showUploadProgress);
     // Hands everything written so far to the system, waiting in slices while it cannot take it.
