@@ -8,12 +8,26 @@ namespace {
 
 void PrintLine(const QString& text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputs(CQuietUserInteraction::TerminalSafe(text, true).toLocal8Bit().constData(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
 }
 
 } // namespace
+
+QString CQuietUserInteraction::TerminalSafe(QString text, bool keepLineBreaks)
+{
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (keepLineBreaks && (u == u'\n' || u == u'\t')) {
+            continue;
+        }
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f)) {
+            c = u'?';
+        }
+    }
+    return text;
+}
 
 CUserInteraction::Answer CQuietUserInteraction::ShowMessage(const QString& text, Icon, Buttons buttons,
                                                             Answer defaultAnswer)

@@ -20,6 +20,11 @@ public:
 
     bool CloseRequested() const { return m_closeRequested; }
 
+    // Text from the service made harmless for a terminal: a control character (ESC, CR, a C1
+    // control) would move the cursor, recolour or rewrite the member's screen, so it shows as "?".
+    // Line breaks and tabs stay where asked, as in a message of several lines.
+    static QString TerminalSafe(QString text, bool keepLineBreaks = false);
+
 private:
     bool m_closeRequested = false;
 };

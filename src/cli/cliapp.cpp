@@ -68,7 +68,7 @@ Connection and login:
   --password-file FILE    read the password from the first line of FILE; or set ALBREVO_PASSWORD
                           (default: the remembered password). Never given as a plain argument.
   --json                  print JSON instead of tab-separated columns with a header line
-  --yes                   answer Yes to questions, for example go on with a backup after a failed photo
+  --yes                   answer Yes to questions (a backup never asks: it skips what it cannot fetch)
   --install-update        install an update the service offers at login over this program; the
                           command itself is then not carried out (exit code 5)
   --version               print the version of this program

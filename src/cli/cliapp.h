@@ -22,7 +22,7 @@ public:
     static constexpr int kUpdating = 5;
 
     // The arguments without the program name.
-    // An update the service offers is installed through the updater only with "--yes".
+    // An update the service offers is installed through the updater only with "--install-update".
     CCliApp(const QStringList& arguments, CCliUserInteraction& seam, CSelfUpdate& updater);
     int Run();
 

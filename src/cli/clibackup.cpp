@@ -17,19 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Titles come from the service: a control character in one (ESC, CR, a C1 control) would move the
-// cursor, recolour or rewrite the member's terminal. They are shown as "?".
-QString TerminalSafe(QString text)
-{
-    for (QChar& c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f)) {
-            c = u'?';
-        }
-    }
-    return text;
-}
-
 // The backup's progress as one line on the terminal, rewritten in place: the album, the photo and
 // the transfer's percentage. Nothing is shown when the standard error stream is not a terminal.
 class CTerminalBackupProgress : public CBackupObserver {
@@ -72,7 +59,7 @@ private:
         if (!m_shown) {
             return;
         }
-        QString line = TerminalSafe(m_album + u"  "_s + m_photo);
+        QString line = CQuietUserInteraction::TerminalSafe(m_album + u"  "_s + m_photo);
         if (m_percent >= 0) {
             line += u" %1%"_s.arg(m_percent);
         }
@@ -134,7 +121,8 @@ int CCliApp::CmdBackup()
     if (!engine.Skipped().isEmpty()) {
         CTableOutput table({u"ALBUM_ID"_s, u"PHOTO_ID"_s, u"TITLE"_s, u"PATH"_s}, m_json);
         for (const CBackupEngine::SkippedPhoto& photo : engine.Skipped()) {
-            table.AddRow({photo.albumId, photo.photoId, TerminalSafe(photo.title), photo.path});
+            table.AddRow(
+                {photo.albumId, photo.photoId, CQuietUserInteraction::TerminalSafe(photo.title), photo.path});
         }
         table.Print();
         PrintError(u"%1 photo(s) could not be retrieved; run the backup again to fetch them"_s.arg(

@@ -51,7 +51,8 @@ CCliUserInteraction::CCliUserInteraction() : m_progressToTerminal(::isatty(STDER
 CUserInteraction::Answer CCliUserInteraction::ShowMessage(const QString& text, Icon icon, Buttons buttons,
                                                           Answer defaultAnswer)
 {
-    m_messageJustShown = true;
+    // Only a message of the service is followed by the Connection Error choice; a question is not.
+    m_messageJustShown = buttons == Buttons::Ok;
     const Answer answer = CQuietUserInteraction::ShowMessage(text, icon, buttons, defaultAnswer);
     if (buttons == Buttons::YesNo && m_answerYes) {
         return Answer::Yes;

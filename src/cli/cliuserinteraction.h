@@ -13,6 +13,8 @@ public:
     Answer ShowMessage(const QString& text, Icon icon, Buttons buttons, Answer defaultAnswer) override;
     void ShowLinkMessage(const QString& text, const QString& linkText, const QString& linkTarget) override;
     ConnectionChoice AskConnectionError() override;
+    // A new exchange begins: a message shown before it is not the one the choice follows.
+    void BeginWaitCursor() override { m_messageJustShown = false; }
     std::unique_ptr<CProgressWindow> OpenProgressWindow(const QString& caption) override;
     // Progress windows show only while the "main window" is active: here, while stderr is a terminal.
     bool IsMainWindowActive() override { return m_progressToTerminal; }

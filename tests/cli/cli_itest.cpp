@@ -56,6 +56,19 @@ TEST_F(Cli, LogsInAndTellsRefusalsAndUnreachableServicesApart)
     EXPECT_TRUE(unreachable.err.contains(u"could not be contacted"_s));
 }
 
+TEST_F(Cli, TheServicesMessagesReachTheTerminalWithoutControlCharacters)
+{
+    ServiceFaultRequest answer;
+    answer.fault = ServiceFault::Garbage;
+    answer.match = u"login"_s;
+    answer.text = u"0\nError||Stop\x1b[31m now<br>and then\n"_s;
+    ASSERT_TRUE(service.InjectFault(answer));
+    const CCliResult refused = Run({u"--user"_s, u"demo"_s, u"login"_s});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(u"Stop?[31m now\nand then"_s)) << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains(u'\x1b'));
+}
+
 TEST_F(Cli, RefusesBadUsage)
 {
     const QList<QStringList> cases = {
