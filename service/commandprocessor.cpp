@@ -149,7 +149,7 @@ CAnswer CCommandProcessor::Run(Endpoint endpoint, const CRequestFields& fields,
             Identify(fields, baseUrl);
         } catch (const CCommandRefusal& refusal) {
             return refusal.Answer();
-        } catch (const CDatabaseError& error) {
+        } catch (const std::exception& error) {
             LogFailure(error.what());
             return CAnswer::Failure(kStoreFailure);
         }
@@ -219,7 +219,9 @@ QByteArray CCommandProcessor::RunWebAction(const CRequestFields& fields, const Q
     } catch (const CCommandRefusal& refusal) {
         *status = 403;
         return CWebPages::ActionRefused(refusal.Answer().ErrorText());
-    } catch (const CDatabaseError& error) {
+    } catch (const std::exception& error) {
+        // As with commands: a failure of the database or anything unforeseen stores nothing and
+        // still answers with a page.
         LogFailure(error.what());
         *status = 500;
         return CWebPages::ActionRefused(kStoreFailure);
@@ -280,7 +282,7 @@ QByteArray CCommandProcessor::AlbumPage(qint64 albumId, const QString& baseUrl, 
         }
         *status = 200;
         return CWebPages::Album(*album, owner->name, pictures);
-    } catch (const CDatabaseError& error) {
+    } catch (const std::exception& error) {
         LogFailure(error.what());
         *status = 500;
         return CWebPages::ActionRefused(kStoreFailure);
@@ -299,7 +301,7 @@ void CCommandProcessor::CountPictureFetch(qint64 photoId, PictureSize size)
             m_store.CountAlbumView(photo->albumId, size == PictureSize::Full);
         }
         transaction.Commit();
-    } catch (const CDatabaseError& error) {
+    } catch (const std::exception& error) {
         LogFailure(error.what());
     }
 }
