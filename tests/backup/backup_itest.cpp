@@ -1,6 +1,7 @@
 // The backup against a real velmora-service: folders, files and report; runs that find everything in
 // place or in the download cache; and every way a photo can fail to arrive.
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,23 @@ protected:
     {
         const CPhotoList* photos = community.GetPhotoList(albumId, true);
         return photos ? *photos : CPhotoList();
+    }
+
+    // Pictures arrive slowly; the action runs once, in the middle of the first transfer.
+    void DuringTheFirstTransfer(std::function<void()> action)
+    {
+        ServiceFaultRequest slow = PictureFault(ServiceFault::Slow);
+        slow.bytes = 1024;
+        slow.milliseconds = 200;
+        ASSERT_TRUE(service.InjectFault(slow));
+        recorder.onTransferLine = [this, done = false,
+                                   action = std::move(action)](const QString& line) mutable {
+            if (!done && line.contains(u"...Received"_s)) {
+                done = true;
+                ASSERT_TRUE(engine->TransferRunning());
+                action();
+            }
+        };
     }
 
     // A fresh engine backs up into the folder; it stays for the test to inspect.
@@ -357,18 +375,11 @@ TEST_F(Backup, CancelAbortsTheTransferAndAsksWhetherToGoOn)
 {
     LogIn(community, u"pro"_s);
     const CAlbum album = OwnAlbum(u"Alpine Hikes"_s);
-    ServiceFaultRequest slow = PictureFault(ServiceFault::Slow);
-    slow.bytes = 1024;
-    slow.milliseconds = 200;
-    ASSERT_TRUE(service.InjectFault(slow));
     bool pressed = false;
-    recorder.onTransferLine = [&](const QString& line) {
-        if (!pressed && line.contains(u"...Received"_s)) {
-            pressed = true;
-            ASSERT_TRUE(engine->TransferRunning());
-            engine->AbortTransfer();
-        }
-    };
+    DuringTheFirstTransfer([&] {
+        pressed = true;
+        engine->AbortTransfer();
+    });
     seam.AnswerMessage(Answer::Yes);
     const QString folder = MakeFolder(u"backup"_s);
     RunBackup(folder, album.albumId);
@@ -383,6 +394,28 @@ TEST_F(Backup, CancelAbortsTheTransferAndAsksWhetherToGoOn)
     EXPECT_EQ(Entries(folder + u'/' + Number(album.albumId)).size(), 3) << "the backup went on";
     EXPECT_EQ(recorder.transferRunning.first(), true);
     EXPECT_EQ(recorder.transferRunning.last(), false);
+}
+
+TEST_F(Backup, StopEndsTheBackupWithoutAQuestionAndTheReportStillCloses)
+{
+    LogIn(community, u"pro"_s);
+    const CAlbum album = OwnAlbum(u"Alpine Hikes"_s);
+    bool stopped = false;
+    DuringTheFirstTransfer([&] {
+        stopped = true;
+        engine->Stop();
+    });
+    const QString folder = MakeFolder(u"backup"_s);
+    RunBackup(folder, album.albumId);
+
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(engine->Stopped());
+    EXPECT_TRUE(seam.shown.empty()) << "a stopped backup asks nothing";
+    EXPECT_TRUE(Entries(folder + u'/' + Number(album.albumId)).isEmpty());
+    const QByteArray text = ReadFile(ReportPath(folder));
+    EXPECT_EQ(text.count("<tr><td bgcolor=white>"), 1) << "the row of the photo the backup stopped at";
+    EXPECT_TRUE(text.endsWith("</center></body></html>"));
+    EXPECT_EQ(recorder.finished, 1);
 }
 
 TEST_F(Backup, TheDownloadCacheServesARunAfterTheFolderWasDeleted)

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include "backup/backupfiles.h"
+#include "support/immutablefolder.h"
 #include "support/testenvironment.h"
 
 using namespace Qt::StringLiterals;
@@ -193,13 +194,14 @@ TEST_F(BackupFiles, AWriteThatFailsHalfwayLeavesNothingBehind)
 
 TEST_F(BackupFiles, AFolderThatCannotBeWrittenLeavesNothingBehind)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind root";
-    }
     const QString folder = MakeFolder(u"album"_s);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    EXPECT_FALSE(WritePhotoFile(folder + u"/1.jpg"_s, "bytes"));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        const CImmutableFolder locked(folder);
+        if (!locked.Protected()) {
+            GTEST_SKIP() << "this machine gives no way to protect a folder";
+        }
+        EXPECT_FALSE(WritePhotoFile(folder + u"/1.jpg"_s, "bytes"));
+    }
     EXPECT_TRUE(Entries(folder).isEmpty());
 }
 

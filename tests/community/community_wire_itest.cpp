@@ -172,6 +172,34 @@ TEST_F(CommunityWire, ReadsAlbumsUntilTheFirstMissingId)
     EXPECT_EQ(RequestLine(1).indexOf("&a=getAllAlbums&c=3895 "), RequestLine(1).indexOf("&a=getAllAlbums"));
 }
 
+TEST_F(CommunityWire, OddLinesOnTheWireAreReadAsTheAnswerFormatSays)
+{
+    // A third piece is dropped, a line without "||" is a key of its own, and a NUL byte ends the
+    // answer: the album after it is never seen.
+    QByteArray first = kAlbum0;
+    first.replace("TITLE_0||\xc9t\xe9", "TITLE_0||Sea||and||sun");
+    Answer("1\n" + first + "a stray line\n" + Album(1, 9) + QByteArray(1, '\0') + Album(2, 10));
+    ASSERT_TRUE(community.getAllAlbums(u"demo"_s, true));
+    const CAlbumList& albums = community.GetAlbumList(u"demo"_s);
+    ASSERT_EQ(albums.size(), 2);
+    EXPECT_EQ(albums[0].title, u"Sea"_s);
+    EXPECT_EQ(albums[1].albumId, 9);
+    EXPECT_TRUE(seam.shown.empty());
+}
+
+TEST_F(CommunityWire, DeletingAnAlbumTheListDoesNotHoldLeavesTheListAsItWas)
+{
+    Answer("1\n" + kAlbum0 + Album(1, 9));
+    ASSERT_TRUE(community.getAllAlbums(u"demo"_s, true));
+    Answer("1\n");
+    EXPECT_TRUE(community.delAlbum(12345, true));
+    const CAlbumList& albums = community.GetAlbumList(u"demo"_s);
+    ASSERT_EQ(albums.size(), 2);
+    EXPECT_EQ(albums[0].albumId, 7);
+    EXPECT_EQ(albums[1].albumId, 9);
+    EXPECT_TRUE(seam.shown.empty());
+}
+
 TEST_F(CommunityWire, AMissingFieldFailsTheFetchAndNamesTheKey)
 {
     QByteArray second = Album(1, 9);

@@ -67,8 +67,13 @@ TEST_F(ProgressDlgTest, CancelIsSeenOnce)
     EXPECT_TRUE(progress.CheckCancelled());
     EXPECT_FALSE(progress.CheckCancelled());
 
-    // Escape is Cancel as well, and the window stays.
+    // Escape and the close box are Cancel as well, and the window stays.
     QTest::keyClick(&progress, Qt::Key_Escape);
+    EXPECT_TRUE(progress.isVisible());
+    EXPECT_TRUE(progress.CheckCancelled());
+    EXPECT_FALSE(progress.CheckCancelled());
+
+    EXPECT_FALSE(progress.close());
     EXPECT_TRUE(progress.isVisible());
     EXPECT_TRUE(progress.CheckCancelled());
     EXPECT_FALSE(progress.CheckCancelled());
