@@ -1,6 +1,9 @@
 // albrevo-cli as scripts use it: a real process against a real velmora-service.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -131,6 +134,67 @@ TEST_F(Cli, TheWholeLifeOfAnAlbum)
     const CCliResult gone = Run(user + QStringList{u"delete-album"_s, album}, u"pro"_s);
     EXPECT_EQ(gone.exitCode, 1);
     EXPECT_FALSE(gone.err.isEmpty());
+}
+
+TEST_F(Cli, BrowsesAndChangesAlbumsAndPhotosWithTheRememberedLogin)
+{
+    // The login the desktop client remembered serves when no user and password are given.
+    QDir().mkpath(Root() + u"/config/Velmora"_s);
+    QFile settings(Root() + u"/config/Velmora/Albrevo Assistant.conf"_s);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[community]\nuser=demo\npass=demo\nsavePass=1\n");
+    settings.close();
+    const QString noPassword;
+
+    const CCliResult topics = Run({u"topics"_s}, noPassword);
+    ASSERT_EQ(topics.exitCode, 0) << topics.err.toStdString();
+    const QList<QStringList> topicRows = topics.Rows();
+    ASSERT_FALSE(topicRows.isEmpty());
+    EXPECT_EQ(topicRows[0], (QStringList{u"ID"_s, u"NAME"_s}));
+    EXPECT_TRUE(std::any_of(topicRows.begin(), topicRows.end(),
+                            [](const QStringList& row) { return row.value(1) == u"SEPARATOR"_s; }));
+
+    const CCliResult favorites = Run({u"favorites"_s}, noPassword);
+    ASSERT_EQ(favorites.exitCode, 0) << favorites.err.toStdString();
+    QStringList names;
+    for (const QStringList& row : favorites.Rows().mid(1)) {
+        names.append(row.value(1));
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"Anna & Ben"_s, u"Jürgen"_s, u"pro"_s}));
+
+    const QString album = Run({u"albums"_s}, noPassword).Rows()[1][0];
+    const CCliResult changed = Run(
+        {u"update-album"_s, album, u"--title"_s, u"Été, again"_s, u"--keywords"_s, u"sun"_s, u"--private"_s},
+        noPassword);
+    ASSERT_EQ(changed.exitCode, 0) << changed.err.toStdString();
+    const QJsonArray albums =
+        QJsonDocument::fromJson(Run({u"--json"_s, u"albums"_s}, noPassword).out.toUtf8()).array();
+    const auto found = std::find_if(albums.begin(), albums.end(), [&](const QJsonValue& value) {
+        return QString::number(value[u"ID"_s].toInt()) == album;
+    });
+    ASSERT_NE(found, albums.end());
+    EXPECT_EQ((*found)[u"TITLE"_s].toString(), u"Été, again"_s);
+    EXPECT_EQ((*found)[u"KEYWORDS"_s].toString(), u"sun"_s);
+    EXPECT_EQ((*found)[u"PRIVATE"_s].toInt(), 1);
+
+    const QList<QStringList> photos = Run({u"photos"_s, album}, noPassword).Rows();
+    ASSERT_GE(photos.size(), 3);
+    const QString last = photos.last()[0];
+    const CCliResult photo = Run({u"update-photo"_s, last, album, u"--title"_s, u"First now"_s,
+                                  u"--caption"_s, u"two\nlines"_s, u"--position"_s, u"1"_s},
+                                 noPassword);
+    ASSERT_EQ(photo.exitCode, 0) << photo.err.toStdString();
+    // The photo takes the position it was given; the others keep theirs.
+    const QList<QStringList> after = Run({u"photos"_s, album}, noPassword).Rows();
+    const auto updated =
+        std::find_if(after.begin(), after.end(), [&](const QStringList& row) { return row[0] == last; });
+    ASSERT_NE(updated, after.end());
+    EXPECT_EQ(updated->mid(2, 3), (QStringList{u"1"_s, u"First now"_s, u"two\\nlines"_s}));
+    EXPECT_EQ(after.size(), photos.size());
+
+    // Someone else's photo is refused.
+    EXPECT_EQ(Run({u"update-photo"_s, last, u"999999"_s, u"--title"_s, u"x"_s}, noPassword).exitCode, 1);
 }
 
 TEST_F(Cli, ReadsThePasswordFromAFileAndPrintsWebUrlsOffline)

@@ -1,6 +1,7 @@
 // The session against a real velmora-service over real sockets: every operation, its refusal, and the
 // local changes of the data model after each edit.
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -213,4 +214,58 @@ TEST_F(CommunityService, AFullAlbumRefusesAPhotoWithALinkToMoreRoom)
     EXPECT_FALSE(community.addPhoto(full->albumId, u"One too many"_s, {},
                                     TestDataPath(u"testimages/jpeg/testimgint.jpg"_s), true));
     EXPECT_TRUE(seam.shown[0].linkTarget.endsWith(u"/r/Premium/kvphotolimit"_s));
+}
+
+TEST_F(CommunityService, EditsOfWhatIsNotHisAreRefusedAndChangeNothing)
+{
+    CCommunity pro;
+    pro.SetCredentials(u"pro"_s, u"pro"_s);
+    const CAlbum hisAlbum = pro.GetAlbumList(u"pro"_s).first();
+    const CPhotoList* hisPhotos = pro.GetPhotoList(hisAlbum.albumId, true);
+    ASSERT_NE(hisPhotos, nullptr);
+    ASSERT_FALSE(hisPhotos->isEmpty());
+    const CPhoto hisPhoto = hisPhotos->first();
+
+    LogIn(u"demo"_s, u"demo"_s);
+    const qsizetype ownAlbums = community.GetAlbumList(u"demo"_s).size();
+    CAlbum renamed = hisAlbum;
+    renamed.title = u"Taken over"_s;
+    CPhoto moved = hisPhoto;
+    moved.title = u"Taken over"_s;
+    moved.albumId = community.GetAlbumList(u"demo"_s).first().albumId;
+    struct Case {
+        const char* name;
+        std::function<bool()> edit;
+    };
+    const Case cases[] = {
+        {"an album with || in its title",
+         [&] { return community.createAlbum(u"a||b"_s, {}, {}, false, true, 5, false); }},
+        {"his album changed", [&] { return community.updateAlbums({renamed}, false); }},
+        {"his photo changed and moved",
+         [&] { return community.updatePhotos(hisAlbum.albumId, {moved}, false); }},
+        {"his photo deleted", [&] { return community.delPhoto(hisPhoto.photoId, hisAlbum.albumId, false); }},
+        {"his album deleted", [&] { return community.delAlbum(hisAlbum.albumId, false); }},
+        {"a photo into his album",
+         [&] {
+             return community.addPhoto(hisAlbum.albumId, u"x"_s, {},
+                                       TestDataPath(u"testimages/jpeg/testimgint.jpg"_s), false);
+         }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.edit()) << c.name;
+    }
+    EXPECT_TRUE(seam.shown.empty()) << "errors were not to be shown";
+
+    // Nothing changed, for him or for the member.
+    ASSERT_TRUE(community.getAllAlbums(u"demo"_s, true));
+    EXPECT_EQ(community.GetAlbumList(u"demo"_s).size(), ownAlbums);
+    CCommunity again;
+    again.SetCredentials(u"pro"_s, u"pro"_s);
+    const CAlbum albumNow = again.FindAlbum(u"pro"_s, hisAlbum.albumId);
+    EXPECT_EQ(albumNow.title, hisAlbum.title);
+    EXPECT_EQ(albumNow.photoCount, hisAlbum.photoCount);
+    ASSERT_NE(again.GetPhotoList(hisAlbum.albumId, true), nullptr);
+    const CPhoto photoNow = again.FindPhoto(hisPhoto.photoId, hisAlbum.albumId);
+    EXPECT_EQ(photoNow.photoId, hisPhoto.photoId);
+    EXPECT_EQ(photoNow.title, hisPhoto.title);
 }

@@ -1,5 +1,8 @@
 #include "velmoraserviceprocess.h"
 
+#include <csignal>
+#include <sys/prctl.h>
+
 #include <QElapsedTimer>
 #include <QUrl>
 
@@ -77,6 +80,9 @@ bool CVelmoraServiceProcess::Start()
     m_process = std::make_unique<QProcess>();
     // The service's own messages, sanitizer reports among them, land in the test's log.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that crashes takes its service along: left running, it would hold the test's output
+    // open and keep the test runner waiting until its time-out.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start(BinaryPath(), arguments);
     if (!m_process->waitForStarted(kStartTimeoutMs)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(BinaryPath(), m_process->errorString());
