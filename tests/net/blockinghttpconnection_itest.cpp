@@ -498,6 +498,35 @@ TEST_F(BlockingHttp, CancelDuringTheUploadStopsAtThatPiece)
     EXPECT_EQ(recorder.Statuses().last(), u"Ready"_s);
 }
 
+TEST_F(BlockingHttp, CancelWhileReceivingEndsTheExchangeAndCachesNothing)
+{
+    // Five chunks of the body, a pause after each, so that every chunk is a check of its own.
+    const QByteArray body(5 * 4096, 'b');
+    const QByteArray full =
+        CScriptedServer::Response(body, {"Content-Length: " + QByteArray::number(body.size())});
+    Script script;
+    const qsizetype headerSize = full.size() - body.size();
+    script.Send(full.left(headerSize));
+    for (qsizetype at = headerSize; at < full.size(); at += 4096) {
+        script.Pause(20ms).Send(full.mid(at, 4096));
+    }
+    server.Respond(script);
+    PrepareGet(u"/cancelled"_s, 30);
+    ui.CancelProgressAtCheck(2);
+
+    EXPECT_FALSE(Run(true, false));
+
+    EXPECT_TRUE(connection.Cancelled());
+    EXPECT_TRUE(connection.Done());
+    EXPECT_FALSE(connection.Success());
+    EXPECT_LT(connection.ResponseBody().size(), body.size());
+    ASSERT_EQ(ui.progressWindows.size(), 1u);
+    EXPECT_EQ(ui.progressWindows[0].checks, 2);
+    EXPECT_FALSE(ui.progressWindows[0].open);
+    QByteArray cached;
+    EXPECT_FALSE(NetCache().Lookup(connection.Host() + u"/cancelled"_s, cached));
+}
+
 TEST_F(BlockingHttp, APeerThatGoesAwayDuringTheUploadFailsIt)
 {
     const QString file = WriteFile(u"big.jpg"_s, QByteArray(4 * 1024 * 1024, 'j'));
