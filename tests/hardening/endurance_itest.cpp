@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -52,16 +56,28 @@ constexpr int kOneOffDescriptors = 2;
 constexpr qint64 kMemoryToleranceBytes = 4 * 1024 * 1024;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryMeasurable = false;
+constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kMemoryMeasurable = false;
+constexpr bool kAddressSanitizer = true;
 #else
-constexpr bool kMemoryMeasurable = true;
+constexpr bool kAddressSanitizer = false;
 #endif
 #else
-constexpr bool kMemoryMeasurable = true;
+constexpr bool kAddressSanitizer = false;
 #endif
+
+// The resident memory says something only of a plain run: the address sanitizer keeps freed memory
+// in quarantine, and valgrind adds its own shadow memory and the code it translates as it goes.
+bool MemoryMeasurable()
+{
+#if __has_include(<valgrind/valgrind.h>)
+    if (RUNNING_ON_VALGRIND) {
+        return false;
+    }
+#endif
+    return !kAddressSanitizer;
+}
 
 int OpenDescriptors()
 {
@@ -257,7 +273,7 @@ TEST_F(Endurance, ManyFetchesAndCommandsLeaveNothingBehind)
                 "%lld KiB, at most %lld KiB later\n",
                 descriptorsAtStart, descriptorsAfterWarmUp, static_cast<long long>(memoryAfterWarmUp / 1024),
                 static_cast<long long>(mostMemory / 1024));
-    if (kMemoryMeasurable) {
+    if (MemoryMeasurable()) {
         EXPECT_LE(mostMemory - memoryAfterWarmUp, kMemoryToleranceBytes) << "the memory keeps growing";
     }
 
