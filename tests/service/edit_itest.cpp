@@ -66,6 +66,25 @@ TEST_F(EditTest, CreatedAlbumsKeepTheirWindows1252TextsAndGoLast)
     EXPECT_EQ(albums.Number(u"PHOTOS_AVAILABLE"_s, index), 10);
 }
 
+TEST_F(EditTest, AnUrlEncodedFormIsDecodedTheUsualWay)
+{
+    // "+" is a blank and %XX a Windows-1252 byte in a form body, unlike in the command's query.
+    const QByteArray body = "v=1&u=demo&p=" + kDemo.Hash() +
+                            "&a=createAlbum&c=3895&title=Caf%E9+%26+Co+%80&description=one%0Atwo&searchwords="
+                            "&private=0&allowOrders=1&topicID=5";
+    const QByteArray request = "POST /client/kv1.fcgi HTTP/1.0\r\nHost: " + service().HostPort().toLatin1() +
+                               "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                               QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const ServiceAnswer created = ParseAnswer(service().Send(request));
+    ASSERT_TRUE(created.success) << created["Error"].toStdString();
+
+    const ServiceAnswer albums = Albums(kDemo);
+    const int index = albums.Find(u"TITLE"_s, u"Café & Co €"_s);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(albums.Number(u"ID"_s, index), created["AlbumID"].toLongLong());
+    EXPECT_EQ(albums.Field(u"DESCRIPTION"_s, index), u"one\ntwo"_s);
+}
+
 TEST_F(EditTest, RefusesBadAlbumFieldsAndStoresNothing)
 {
     const Fields good = AlbumFields("Holiday");
