@@ -9,9 +9,11 @@
 #include "app/serviceaddress.h"
 #include "app/stringtable.h"
 #include "community/community.h"
+#include "net/blockinghttpconnection.h"
 #include "net/netcache.h"
 #include "platform/codepage.h"
 #include "support/fakeuserinteraction.h"
+#include "support/httpprogressrecorder.h"
 #include "support/scriptedserver.h"
 #include "support/testenvironment.h"
 
@@ -383,5 +385,25 @@ TEST_F(CommunityWire, WebActionsOpenTheBrowserWithoutAnyRequest)
     EXPECT_EQ(platform().openedUrls, (QStringList{base + u"&a=inviteFriends&c=3895&albumID=7"_s,
                                                   base + u"&a=sendPostcard&c=3895&photoID=9"_s,
                                                   base + u"&a=orderPrints&c=3895&albumID=7"_s}));
+    EXPECT_TRUE(seam.shown.empty());
+}
+
+TEST_F(CommunityWire, NewInstallAndPromoInfoSendTheirCommands)
+{
+    Answer("1\n");
+    community.newInstall();
+    EXPECT_TRUE(RequestLine(0).endsWith("&a=newInstall&c=3895 HTTP/1.0")) << RequestLine(0).toStdString();
+
+    // The promotion's answer is read by the caller from its own connection, as reports arrive.
+    Answer("1\nurl||http://x/promo\nimg||http://x/promo.jpg\n");
+    CBlockingHttpConnection connection;
+    CHttpProgressRecorder receiver;
+    community.promoInfo(connection, 3, 42, &receiver);
+    EXPECT_TRUE(RequestLine(1).endsWith("&a=promoInfo&c=3895&promoID=3&secondsTotal=42 HTTP/1.0"))
+        << RequestLine(1).toStdString();
+    ASSERT_FALSE(receiver.reports.empty());
+    EXPECT_TRUE(receiver.reports.back().done);
+    EXPECT_TRUE(receiver.reports.back().success);
+    EXPECT_TRUE(connection.ResponseBody().endsWith("img||http://x/promo.jpg\n"));
     EXPECT_TRUE(seam.shown.empty());
 }
