@@ -2,19 +2,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <optional>
+#include <system_error>
 #include <thread>
+#include <vector>
 
+#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QNetworkProxy>
 #include <QTcpSocket>
+#include <QUrl>
 
 #include "app/userinteraction.h"
 
@@ -88,30 +91,64 @@ bool CBlockingHttpConnection::Connect(const CHostPort& target)
 namespace {
 
 // The answer of a name look-up, shared by the thread that asks the system and the exchange that
-// waits for it; whichever ends last frees it.
+// waits for it; whichever ends last frees it. The thread touches nothing but this and the system's
+// resolver, so one left running when the program ends harms nothing.
 struct NameLookup {
     std::mutex guard;
     std::condition_variable answered;
-    std::optional<QHostInfo> answer;
+    bool done = false;
+    std::vector<sockaddr_storage> addresses;
 };
+
+std::vector<sockaddr_storage> ResolveName(const QByteArray& name)
+{
+    std::vector<sockaddr_storage> found;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* results = nullptr;
+    if (::getaddrinfo(name.constData(), nullptr, &hints, &results) != 0) {
+        return found;
+    }
+    for (const addrinfo* result = results; result != nullptr; result = result->ai_next) {
+        if (result->ai_addrlen <= sizeof(sockaddr_storage)) {
+            sockaddr_storage address{};
+            std::memcpy(&address, result->ai_addr, result->ai_addrlen);
+            found.push_back(address);
+        }
+    }
+    ::freeaddrinfo(results);
+    return found;
+}
 
 } // namespace
 
 bool CBlockingHttpConnection::LookUp(const QString& name, QList<QHostAddress>& addresses)
 {
+    const QByteArray ace = QUrl::toAce(name);
+    if (ace.isEmpty()) {
+        return false;
+    }
     // The system's look-up cannot be cut into slices, so it runs on a thread of its own while the
     // exchange waits in slices as always. An exchange that gives up leaves it to finish unheard.
     const auto lookup = std::make_shared<NameLookup>();
-    std::thread([lookup, name] {
-        QHostInfo info = QHostInfo::fromName(name);
-        const std::lock_guard lock(lookup->guard);
-        lookup->answer = std::move(info);
-        lookup->answered.notify_all();
-    }).detach();
+    try {
+        std::thread([lookup, ace] {
+            std::vector<sockaddr_storage> found = ResolveName(ace);
+            const std::lock_guard lock(lookup->guard);
+            lookup->addresses = std::move(found);
+            lookup->done = true;
+            lookup->answered.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the look-up waits here, in one piece.
+        lookup->addresses = ResolveName(ace);
+        lookup->done = true;
+    }
 
     std::unique_lock lock(lookup->guard);
     while (!lookup->answered.wait_for(lock, std::chrono::milliseconds(kWaitSliceMs),
-                                      [&] { return lookup->answer.has_value(); })) {
+                                      [&] { return lookup->done; })) {
         lock.unlock();
         const bool keepWaiting = KeepWaiting();
         lock.lock();
@@ -119,10 +156,12 @@ bool CBlockingHttpConnection::LookUp(const QString& name, QList<QHostAddress>& a
             return false;
         }
     }
-    if (lookup->answer->error() != QHostInfo::NoError) {
-        return false;
+    for (const sockaddr_storage& address : lookup->addresses) {
+        const QHostAddress host(reinterpret_cast<const sockaddr*>(&address));
+        if (!host.isNull() && !addresses.contains(host)) {
+            addresses.append(host);
+        }
     }
-    addresses = lookup->answer->addresses();
     return !addresses.isEmpty();
 }
 

@@ -67,6 +67,19 @@ TEST_F(BlockingHttp, GetToAHostWithPortSendsTheExactRequestAndReadsTheBody)
     EXPECT_EQ(ui.waitCursorDepth, 0);
 }
 
+TEST_F(BlockingHttp, AHostNameIsLookedUpAndItsAddressesTried)
+{
+    // "localhost" may name ::1 before 127.0.0.1, where only the latter listens.
+    server.Respond(CScriptedServer::Response("found"));
+    const QString url = u"http://localhost:%1/named"_s.arg(server.Port());
+    connection.Prepare(CHttpConnection::kGet, url, u"Fetching"_s, 0, &recorder, -1);
+
+    EXPECT_TRUE(Run());
+
+    EXPECT_EQ(connection.ResponseBody(), "found"_ba);
+    EXPECT_TRUE(Request().contains("\r\nHost: localhost:" + QByteArray::number(server.Port()) + "\r\n"));
+}
+
 TEST_F(BlockingHttp, ThroughAProxyTheTargetIsAbsoluteAndTheHostLineNamesTheUrlsHost)
 {
     // The scripted server stands in for the proxy and records what it was asked.
