@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "app/quietuserinteraction.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -64,5 +66,7 @@ void CTableOutput::Print() const
 
 void PrintError(const QString& text)
 {
-    std::fprintf(stderr, "albrevo-cli: %s\n", text.toLocal8Bit().constData());
+    // Much of what is said here comes from the service (an update's text, album titles).
+    std::fprintf(stderr, "albrevo-cli: %s\n",
+                 CQuietUserInteraction::TerminalSafe(text, true).toLocal8Bit().constData());
 }

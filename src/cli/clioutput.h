@@ -23,5 +23,5 @@ private:
     QList<QVariantList> m_rows;
 };
 
-// One line "albrevo-cli: text" on the standard error stream.
+// One line "albrevo-cli: text" on the standard error stream, without control characters.
 void PrintError(const QString& text);

@@ -86,7 +86,7 @@ TEST_F(Update, TheOfferedVersionReplacesTheInstalledProgram)
 {
     const QString package = MakePackage();
     CVelmoraServiceProcess service(
-        {true, {u"--update-text"_s, u"Version 3896 is here."_s, u"--update-package"_s, package}, {}});
+        {true, {u"--update-text"_s, u"Version 3896 is here.\x1b[2J"_s, u"--update-package"_s, package}, {}});
     ASSERT_TRUE(service.Start()) << service.Error().toStdString();
     ASSERT_EQ(Version(), u"1.0.0.3895"_s);
 
@@ -103,7 +103,9 @@ TEST_F(Update, TheOfferedVersionReplacesTheInstalledProgram)
                                                u"--install-update"_s, u"login"_s});
     EXPECT_EQ(login.exitCode, 5) << login.err.toStdString();
     EXPECT_TRUE(login.out.isEmpty());
-    EXPECT_TRUE(login.err.contains(u"Version 3896 is here."_s));
+    // The service's text reaches the terminal without the control characters that would clear it.
+    EXPECT_TRUE(login.err.contains(u"Version 3896 is here.?[2J"_s)) << login.err.toStdString();
+    EXPECT_FALSE(login.err.contains(u'\x1b'));
 
     // The new version runs as temp.exe beside the program and copies itself over it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return Version() == u"1.0.0.3896"_s; }, 30000));
