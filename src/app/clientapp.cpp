@@ -25,12 +25,23 @@ QString CClientApp::CommandLineFromArguments(const QStringList& arguments)
     return arguments.mid(1).join(u' ');
 }
 
+namespace {
+
+// A mode is asked for anywhere in the text before "-path=": what follows is the path of the program
+// to replace, whose folder ("/opt/x-compress/") asks for nothing.
+bool AsksFor(const QString& commandLine, QStringView mode)
+{
+    return QStringView(commandLine).left(commandLine.indexOf(u"-path="_s)).contains(mode);
+}
+
+} // namespace
+
 bool RunProgramModes(const QString& commandLine, CStartupModes& modes)
 {
-    if (commandLine.contains(u"-compress"_s)) {
+    if (AsksFor(commandLine, u"-compress")) {
         modes.RunPackaging();
     }
-    if (commandLine.contains(u"-update"_s) && !modes.RunUpdate(commandLine)) {
+    if (AsksFor(commandLine, u"-update") && !modes.RunUpdate(commandLine)) {
         return false;
     }
     // A copy left by an earlier update. When it is the very program running now (the new version
@@ -51,7 +62,7 @@ bool CClientApp::InitInstance()
     if (!RunProgramModes(m_commandLine, m_modes)) {
         return false;
     }
-    const bool updating = m_commandLine.contains(u"-update"_s);
+    const bool updating = AsksFor(m_commandLine, u"-update");
 
     m_instance = std::make_unique<CSingleInstance>(GetTempFolder(), QString::fromUtf16(kWindowTitle),
                                                    Settings().FilePath());

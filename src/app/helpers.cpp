@@ -87,8 +87,8 @@ QString GetTempFolder()
         chosen = ownTemp + u'/';
         return chosen;
     }
-    // Nothing could be made: name the folder in our own home all the same, so that a later write
-    // fails there instead of landing in a folder somebody else controls.
+    // Nothing could be made: name the folder under our own cache location all the same. What is
+    // written later fails there or stays in the member's home, never in the shared temp path.
     return ownTemp + u'/';
 }
 

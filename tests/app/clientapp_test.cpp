@@ -54,16 +54,18 @@ TEST_F(ClientAppTest, RunsTheModesInOrderBeforeTheNormalStart)
         QString commandLine;
         QStringList steps;
     };
-    const QString program = platform().programPath;
     const Case cases[] = {
-        {program, {u"create"_s, u"show normal"_s}},
-        {program + u" -compress"_s, {u"packaging"_s, u"create"_s, u"show normal"_s}},
-        {program + u" -update -path=/opt/a b/albrevo"_s,
-         {u"update:"_s + program + u" -update -path=/opt/a b/albrevo"_s, u"create"_s, u"show normal"_s}},
-        {program + u" -update -compress"_s,
-         {u"packaging"_s, u"update:"_s + program + u" -update -compress"_s, u"create"_s, u"show normal"_s}},
-        // Options are found anywhere in the text, even inside another word.
-        {program + u" x-compressed"_s, {u"packaging"_s, u"create"_s, u"show normal"_s}},
+        {QString(), {u"create"_s, u"show normal"_s}},
+        {u"-compress"_s, {u"packaging"_s, u"create"_s, u"show normal"_s}},
+        {u"-update -path=/opt/a b/albrevo"_s,
+         {u"update:-update -path=/opt/a b/albrevo"_s, u"create"_s, u"show normal"_s}},
+        {u"-update -compress"_s,
+         {u"packaging"_s, u"update:-update -compress"_s, u"create"_s, u"show normal"_s}},
+        // Options are found anywhere in the text, even inside another word...
+        {u"x-compressed"_s, {u"packaging"_s, u"create"_s, u"show normal"_s}},
+        // ...but not in the path of the program an update replaces.
+        {u"-update -path=/opt/x-compress/albrevo"_s,
+         {u"update:-update -path=/opt/x-compress/albrevo"_s, u"create"_s, u"show normal"_s}},
     };
     for (const Case& c : cases) {
         CStartupLog log;
@@ -73,24 +75,20 @@ TEST_F(ClientAppTest, RunsTheModesInOrderBeforeTheNormalStart)
     }
 }
 
-TEST_F(ClientAppTest, TheProgramsOwnPathStartsNoMode)
+TEST_F(ClientAppTest, TheProgramsOwnPathIsNoPartOfTheCommandLine)
 {
+    // An installation folder such as this must not start the update mode at every launch.
     const QString inFolder = u"/opt/albrevo-updates/x-compress/albrevo"_s;
     EXPECT_EQ(CClientApp::CommandLineFromArguments({inFolder}), QString());
     EXPECT_EQ(CClientApp::CommandLineFromArguments({inFolder, u"-update"_s, u"-path=/opt/a b/albrevo"_s}),
               u"-update -path=/opt/a b/albrevo"_s);
-
-    CStartupLog log;
-    CClientApp app(CClientApp::CommandLineFromArguments({inFolder}), log, log);
-    EXPECT_TRUE(app.InitInstance());
-    EXPECT_EQ(log.steps, (QStringList{u"create"_s, u"show normal"_s}));
 }
 
 TEST_F(ClientAppTest, AFailedUpdateEndsTheProgram)
 {
     CStartupLog log;
     log.updateSucceeds = false;
-    CClientApp app(platform().programPath + u" -update"_s, log, log);
+    CClientApp app(u"-update"_s, log, log);
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(log.steps.size(), 1);
 }
@@ -145,7 +143,7 @@ TEST_F(ClientAppTest, ASecondStartRaisesTheFirstAndEnds)
 
     // The update mode does not give way: the program it replaces may still be closing.
     CStartupLog updater;
-    CClientApp updaterApp(platform().programPath + u" -update -path=/x"_s, updater, updater);
+    CClientApp updaterApp(u"-update -path=/x"_s, updater, updater);
     EXPECT_TRUE(updaterApp.InitInstance());
     EXPECT_EQ(updater.steps.last(), u"show normal"_s);
 }
@@ -156,7 +154,7 @@ TEST_F(ClientAppTest, TheUpdatedProgramTakesOverOnceTheOldOneHasEnded)
     auto oldApp = std::make_unique<CClientApp>(platform().programPath, *old, *old);
     ASSERT_TRUE(oldApp->InitInstance());
     CStartupLog updated;
-    CClientApp updatedApp(platform().programPath + u" -update -path=/x"_s, updated, updated);
+    CClientApp updatedApp(u"-update -path=/x"_s, updated, updated);
     ASSERT_TRUE(updatedApp.InitInstance());
     oldApp.reset();
 
