@@ -152,6 +152,9 @@ CAnswer CCommandProcessor::Run(Endpoint endpoint, const CRequestFields& fields,
         } catch (const std::exception& error) {
             LogFailure(error.what());
             return CAnswer::Failure(kStoreFailure);
+        } catch (...) {
+            LogFailure("an unknown failure");
+            return CAnswer::Failure(kStoreFailure);
         }
         if (upload->size() > m_options.maxUploadBytes) {
             return CAnswer::Failure(UploadTooLargeText(m_options.maxUploadBytes));
@@ -225,6 +228,10 @@ QByteArray CCommandProcessor::RunWebAction(const CRequestFields& fields, const Q
         LogFailure(error.what());
         *status = 500;
         return CWebPages::ActionRefused(kStoreFailure);
+    } catch (...) {
+        LogFailure("an unknown failure");
+        *status = 500;
+        return CWebPages::ActionRefused(kStoreFailure);
     }
 }
 
@@ -286,6 +293,10 @@ QByteArray CCommandProcessor::AlbumPage(qint64 albumId, const QString& baseUrl, 
         LogFailure(error.what());
         *status = 500;
         return CWebPages::ActionRefused(kStoreFailure);
+    } catch (...) {
+        LogFailure("an unknown failure");
+        *status = 500;
+        return CWebPages::ActionRefused(kStoreFailure);
     }
 }
 
@@ -303,5 +314,7 @@ void CCommandProcessor::CountPictureFetch(qint64 photoId, PictureSize size)
         transaction.Commit();
     } catch (const std::exception& error) {
         LogFailure(error.what());
+    } catch (...) {
+        LogFailure("an unknown failure");
     }
 }
