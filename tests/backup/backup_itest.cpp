@@ -102,7 +102,7 @@ protected:
                                    action = std::move(action)](const QString& line) mutable {
             if (!done && line.contains(u"...Received"_s)) {
                 done = true;
-                ASSERT_TRUE(engine->TransferRunning());
+                EXPECT_TRUE(engine->TransferRunning());
                 action();
             }
         };
@@ -376,10 +376,10 @@ TEST_F(Backup, CancelAbortsTheTransferAndAsksWhetherToGoOn)
     LogIn(community, u"pro"_s);
     const CAlbum album = OwnAlbum(u"Alpine Hikes"_s);
     bool pressed = false;
-    DuringTheFirstTransfer([&] {
+    ASSERT_NO_FATAL_FAILURE(DuringTheFirstTransfer([&] {
         pressed = true;
         engine->AbortTransfer();
-    });
+    }));
     seam.AnswerMessage(Answer::Yes);
     const QString folder = MakeFolder(u"backup"_s);
     RunBackup(folder, album.albumId);
@@ -401,10 +401,10 @@ TEST_F(Backup, StopEndsTheBackupWithoutAQuestionAndTheReportStillCloses)
     LogIn(community, u"pro"_s);
     const CAlbum album = OwnAlbum(u"Alpine Hikes"_s);
     bool stopped = false;
-    DuringTheFirstTransfer([&] {
+    ASSERT_NO_FATAL_FAILURE(DuringTheFirstTransfer([&] {
         stopped = true;
         engine->Stop();
-    });
+    }));
     const QString folder = MakeFolder(u"backup"_s);
     RunBackup(folder, album.albumId);
 

@@ -163,7 +163,9 @@ TEST_F(Cli, BrowsesAndChangesAlbumsAndPhotosWithTheRememberedLogin)
     names.sort();
     EXPECT_EQ(names, (QStringList{u"Anna & Ben"_s, u"Jürgen"_s, u"pro"_s}));
 
-    const QString album = Run({u"albums"_s}, noPassword).Rows()[1][0];
+    const QList<QStringList> own = Run({u"albums"_s}, noPassword).Rows();
+    ASSERT_GE(own.size(), 2);
+    const QString album = own[1][0];
     const CCliResult changed = Run(
         {u"update-album"_s, album, u"--title"_s, u"Été, again"_s, u"--keywords"_s, u"sun"_s, u"--private"_s},
         noPassword);
@@ -187,13 +189,19 @@ TEST_F(Cli, BrowsesAndChangesAlbumsAndPhotosWithTheRememberedLogin)
     ASSERT_EQ(photo.exitCode, 0) << photo.err.toStdString();
     // The photo takes the position it was given; the others keep theirs.
     const QList<QStringList> after = Run({u"photos"_s, album}, noPassword).Rows();
-    const auto updated =
-        std::find_if(after.begin(), after.end(), [&](const QStringList& row) { return row[0] == last; });
-    ASSERT_NE(updated, after.end());
-    EXPECT_EQ(updated->mid(2, 3), (QStringList{u"1"_s, u"First now"_s, u"two\\nlines"_s}));
-    EXPECT_EQ(after.size(), photos.size());
+    ASSERT_EQ(after.size(), photos.size());
+    for (const QStringList& row : after.mid(1)) {
+        if (row[0] == last) {
+            EXPECT_EQ(row.mid(2, 3), (QStringList{u"1"_s, u"First now"_s, u"two\\nlines"_s}));
+            continue;
+        }
+        const auto before = std::find_if(photos.begin(), photos.end(),
+                                         [&](const QStringList& old) { return old[0] == row[0]; });
+        ASSERT_NE(before, photos.end());
+        EXPECT_EQ(row[2], (*before)[2]) << "photo " << row[0].toStdString();
+    }
 
-    // Someone else's photo is refused.
+    // An album that does not exist is refused.
     EXPECT_EQ(Run({u"update-photo"_s, last, u"999999"_s, u"--title"_s, u"x"_s}, noPassword).exitCode, 1);
 }
 

@@ -216,10 +216,11 @@ TEST_F(CommunityService, AFullAlbumRefusesAPhotoWithALinkToMoreRoom)
     EXPECT_TRUE(seam.shown[0].linkTarget.endsWith(u"/r/Premium/kvphotolimit"_s));
 }
 
-TEST_F(CommunityService, EditsOfWhatIsNotHisAreRefusedAndChangeNothing)
+TEST_F(CommunityService, RefusedEditsChangeNothing)
 {
     CCommunity pro;
     pro.SetCredentials(u"pro"_s, u"pro"_s);
+    ASSERT_FALSE(pro.GetAlbumList(u"pro"_s).isEmpty());
     const CAlbum hisAlbum = pro.GetAlbumList(u"pro"_s).first();
     const CPhotoList* hisPhotos = pro.GetPhotoList(hisAlbum.albumId, true);
     ASSERT_NE(hisPhotos, nullptr);
@@ -228,6 +229,7 @@ TEST_F(CommunityService, EditsOfWhatIsNotHisAreRefusedAndChangeNothing)
 
     LogIn(u"demo"_s, u"demo"_s);
     const qsizetype ownAlbums = community.GetAlbumList(u"demo"_s).size();
+    ASSERT_GT(ownAlbums, 0);
     CAlbum renamed = hisAlbum;
     renamed.title = u"Taken over"_s;
     CPhoto moved = hisPhoto;
@@ -237,6 +239,7 @@ TEST_F(CommunityService, EditsOfWhatIsNotHisAreRefusedAndChangeNothing)
         const char* name;
         std::function<bool()> edit;
     };
+    // What is not his, and a text the service cannot store.
     const Case cases[] = {
         {"an album with || in its title",
          [&] { return community.createAlbum(u"a||b"_s, {}, {}, false, true, 5, false); }},

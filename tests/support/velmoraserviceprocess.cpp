@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QUrl>
@@ -81,8 +82,14 @@ bool CVelmoraServiceProcess::Start()
     // The service's own messages, sanitizer reports among them, land in the test's log.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test that crashes takes its service along: left running, it would hold the test's output
-    // open and keep the test runner waiting until its time-out.
-    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // open and keep the test runner waiting until its time-out. (The signal follows the thread that
+    // started the service; tests start it on their main thread.)
+    m_process->setChildProcessModifier([parent = ::getpid()] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) {
+            ::raise(SIGTERM);
+        }
+    });
     m_process->start(BinaryPath(), arguments);
     if (!m_process->waitForStarted(kStartTimeoutMs)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(BinaryPath(), m_process->errorString());
