@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -100,14 +101,14 @@ struct NameLookup {
     std::vector<sockaddr_storage> addresses;
 };
 
-std::vector<sockaddr_storage> ResolveName(const QByteArray& name)
+std::vector<sockaddr_storage> ResolveName(const std::string& name)
 {
     std::vector<sockaddr_storage> found;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* results = nullptr;
-    if (::getaddrinfo(name.constData(), nullptr, &hints, &results) != 0) {
+    if (::getaddrinfo(name.c_str(), nullptr, &hints, &results) != 0) {
         return found;
     }
     for (const addrinfo* result = results; result != nullptr; result = result->ai_next) {
@@ -125,8 +126,8 @@ std::vector<sockaddr_storage> ResolveName(const QByteArray& name)
 
 bool CBlockingHttpConnection::LookUp(const QString& name, QList<QHostAddress>& addresses)
 {
-    const QByteArray ace = QUrl::toAce(name);
-    if (ace.isEmpty()) {
+    const std::string ace = QUrl::toAce(name).toStdString();
+    if (ace.empty()) {
         return false;
     }
     // The system's look-up cannot be cut into slices, so it runs on a thread of its own while the
