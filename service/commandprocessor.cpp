@@ -73,6 +73,18 @@ void LogFailure(const char* what)
     std::fprintf(stderr, "velmora-service: %s\n", what);
 }
 
+// Logs the failure being handled (inside a catch block), by its own text when it has one.
+void LogCurrentFailure()
+{
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        LogFailure(error.what());
+    } catch (...) {
+        LogFailure("an unknown failure");
+    }
+}
+
 const QString kStoreFailure =
     u"The service could not carry out your request. Please try again in a few minutes."_s;
 
@@ -149,11 +161,8 @@ CAnswer CCommandProcessor::Run(Endpoint endpoint, const CRequestFields& fields,
             Identify(fields, baseUrl);
         } catch (const CCommandRefusal& refusal) {
             return refusal.Answer();
-        } catch (const std::exception& error) {
-            LogFailure(error.what());
-            return CAnswer::Failure(kStoreFailure);
         } catch (...) {
-            LogFailure("an unknown failure");
+            LogCurrentFailure();
             return CAnswer::Failure(kStoreFailure);
         }
         if (upload->size() > m_options.maxUploadBytes) {
@@ -198,13 +207,10 @@ CAnswer CCommandProcessor::Execute(const CRequestFields& fields, std::optional<P
         return answer;
     } catch (const CCommandRefusal& refusal) {
         return refusal.Answer();
-    } catch (const std::exception& error) {
+    } catch (...) {
         // A failure of the database, or anything unforeseen (memory running out): nothing is stored,
         // and the member is told to try again.
-        LogFailure(error.what());
-        return CAnswer::Failure(kStoreFailure);
-    } catch (...) {
-        LogFailure("an unknown failure");
+        LogCurrentFailure();
         return CAnswer::Failure(kStoreFailure);
     }
 }
@@ -222,14 +228,10 @@ QByteArray CCommandProcessor::RunWebAction(const CRequestFields& fields, const Q
     } catch (const CCommandRefusal& refusal) {
         *status = 403;
         return CWebPages::ActionRefused(refusal.Answer().ErrorText());
-    } catch (const std::exception& error) {
+    } catch (...) {
         // As with commands: a failure of the database or anything unforeseen stores nothing and
         // still answers with a page.
-        LogFailure(error.what());
-        *status = 500;
-        return CWebPages::ActionRefused(kStoreFailure);
-    } catch (...) {
-        LogFailure("an unknown failure");
+        LogCurrentFailure();
         *status = 500;
         return CWebPages::ActionRefused(kStoreFailure);
     }
@@ -289,12 +291,8 @@ QByteArray CCommandProcessor::AlbumPage(qint64 albumId, const QString& baseUrl, 
         }
         *status = 200;
         return CWebPages::Album(*album, owner->name, pictures);
-    } catch (const std::exception& error) {
-        LogFailure(error.what());
-        *status = 500;
-        return CWebPages::ActionRefused(kStoreFailure);
     } catch (...) {
-        LogFailure("an unknown failure");
+        LogCurrentFailure();
         *status = 500;
         return CWebPages::ActionRefused(kStoreFailure);
     }
@@ -312,9 +310,7 @@ void CCommandProcessor::CountPictureFetch(qint64 photoId, PictureSize size)
             m_store.CountAlbumView(photo->albumId, size == PictureSize::Full);
         }
         transaction.Commit();
-    } catch (const std::exception& error) {
-        LogFailure(error.what());
     } catch (...) {
-        LogFailure("an unknown failure");
+        LogCurrentFailure();
     }
 }

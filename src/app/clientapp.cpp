@@ -25,23 +25,18 @@ QString CClientApp::CommandLineFromArguments(const QStringList& arguments)
     return arguments.mid(1).join(u' ');
 }
 
-namespace {
-
-// A mode is asked for anywhere in the text before "-path=": what follows is the path of the program
-// to replace, whose folder ("/opt/x-compress/") asks for nothing.
-bool AsksFor(const QString& commandLine, QStringView mode)
+bool AsksForMode(const QString& commandLine, QStringView mode)
 {
+    // The folder of the program to replace ("/opt/x-compress/") asks for nothing.
     return QStringView(commandLine).left(commandLine.indexOf(u"-path="_s)).contains(mode);
 }
 
-} // namespace
-
 bool RunProgramModes(const QString& commandLine, CStartupModes& modes)
 {
-    if (AsksFor(commandLine, u"-compress")) {
+    if (AsksForMode(commandLine, u"-compress")) {
         modes.RunPackaging();
     }
-    if (AsksFor(commandLine, u"-update") && !modes.RunUpdate(commandLine)) {
+    if (AsksForMode(commandLine, u"-update") && !modes.RunUpdate(commandLine)) {
         return false;
     }
     // A copy left by an earlier update. When it is the very program running now (the new version
@@ -62,7 +57,7 @@ bool CClientApp::InitInstance()
     if (!RunProgramModes(m_commandLine, m_modes)) {
         return false;
     }
-    const bool updating = AsksFor(m_commandLine, u"-update");
+    const bool updating = AsksForMode(m_commandLine, u"-update");
 
     m_instance = std::make_unique<CSingleInstance>(GetTempFolder(), QString::fromUtf16(kWindowTitle),
                                                    Settings().FilePath());

@@ -31,9 +31,13 @@ public:
     virtual void RaiseMainFrame() = 0;
 };
 
+// Whether the command line asks for a mode ("-compress", "-update"): found by substring anywhere before
+// "-path=", since what follows is the path of the program an update replaces.
+bool AsksForMode(const QString& commandLine, QStringView mode);
+
 // The start-up steps every front end shares: runs "-compress" and then "-update" when the command line
-// holds them (found by substring), and deletes a "temp.exe" left beside the program by an earlier
-// update. False when the program must end (a failed update).
+// asks for them, and deletes a "temp.exe" left beside the program by an earlier update. False when the
+// program must end (a failed update).
 bool RunProgramModes(const QString& commandLine, CStartupModes& modes);
 
 // The application object: runs start-up and decides whether this process opens the main window.

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     const QString commandLine = CClientApp::CommandLineFromArguments(QCoreApplication::arguments());
     int result = 0;
     if (!display) {
-        const bool modes = commandLine.contains(u"-compress") || commandLine.contains(u"-update");
+        const bool modes = AsksForMode(commandLine, u"-compress") || AsksForMode(commandLine, u"-update");
         if (!modes) {
             std::fputs("albrevo needs a display: set DISPLAY or WAYLAND_DISPLAY.\n", stderr);
         }

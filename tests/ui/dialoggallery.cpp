@@ -2,7 +2,7 @@
 // tools/screenshots: the dialogs that the program reaches only later in a session (after a login, from
 // the panes) can be looked at without them.
 //
-//   albrevo-dialog-gallery about|message|quicknote|refused|buttons|progress
+//   albrevo-dialog-gallery message|quicknote|buttons|progress
 
 #include <cstdio>
 
@@ -12,10 +12,7 @@
 #include "app/clientapp.h"
 #include "app/serviceaddress.h"
 #include "app/stringtable.h"
-#include "ui/aboutdlg.h"
 #include "ui/imagebutton.h"
-#include "ui/logindlg.h"
-#include "ui/loginsession.h"
 #include "ui/messagedlg.h"
 #include "ui/progressdlg.h"
 #include "ui/quicknotedlg.h"
@@ -24,19 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A service that refuses every login, with the reason a service gives.
-class CRefusingSession : public CLoginSession {
-public:
-    void SetCredentials(const QString&, const QString&) override {}
-    bool Login(bool& loggedIn) override
-    {
-        loggedIn = false;
-        UserInteraction().ShowMessage(u"The username or password you entered is incorrect."_s);
-        return true;
-    }
-    void NewInstall() override {}
-};
 
 // The image buttons of the three panes, normal and disabled, as the panes configure them.
 int ShowButtons()
@@ -91,10 +75,7 @@ int main(int argc, char** argv)
     SetUserInteraction(&seam);
     const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     int result = 0;
-    if (which == u"about"_s) {
-        CAboutDlg dialog;
-        result = dialog.exec();
-    } else if (which == u"message"_s) {
+    if (which == u"message"_s) {
         CMessageDlg dialog(LoadString(ids::NoFavoriteUsers), LoadString(ids::EditFavoriteUsers),
                            WebSiteUrl() + u"/go?favoriteUsers"_s);
         result = dialog.exec();
@@ -102,10 +83,6 @@ int main(int argc, char** argv)
         CQuickNoteDlg note(u"Move photo #3 (Lighthouse at dusk) from position 3 to position 1?"_s, 108,
                            false);
         result = note.ShowQuickNote();
-    } else if (which == u"refused"_s) {
-        CRefusingSession session;
-        CLoginDlg login(session);
-        result = login.RunLogin() ? 1 : 0;
     } else if (which == u"buttons"_s) {
         result = ShowButtons();
     } else if (which == u"progress"_s) {
@@ -119,8 +96,7 @@ int main(int argc, char** argv)
         progress.SetPosition(39);
         result = QApplication::exec();
     } else {
-        std::fprintf(stderr,
-                     "usage: albrevo-dialog-gallery about|message|quicknote|refused|buttons|progress\n");
+        std::fprintf(stderr, "usage: albrevo-dialog-gallery message|quicknote|buttons|progress\n");
         return 2;
     }
     SetUserInteraction(nullptr);
