@@ -1,13 +1,19 @@
 # One library target per source folder: every .cpp and .h in the folder belongs to it, except the files
-# named after EXCLUDE (an executable's main). A folder whose code has not been written yet is an
+# named after EXCLUDE (an executable's main, a path relative to the folder). With RECURSE, the files of
+# its sub-folders belong to it too (the windows keep controls, dialogs, panes and frame apart in one
+# target). A folder whose code has not been written yet is an
 # interface target, so that its dependants still link.
 function(albrevo_library name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    cmake_parse_arguments(ARG "RECURSE" "" "DEPENDS;EXCLUDE" ${ARGN})
+    set(glob GLOB)
+    if(ARG_RECURSE)
+        set(glob GLOB_RECURSE)
+    endif()
+    file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(excluded ${ARG_EXCLUDE})
         list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
     endforeach()
-    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    file(${glob} headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(sources)
         add_library(${name} STATIC ${sources} ${headers})
         target_link_libraries(${name} PUBLIC albrevo_flags ${ARG_DEPENDS})

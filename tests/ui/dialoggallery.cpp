@@ -12,11 +12,11 @@
 #include "app/clientapp.h"
 #include "app/serviceaddress.h"
 #include "app/stringtable.h"
-#include "ui/imagebutton.h"
-#include "ui/messagedlg.h"
-#include "ui/progressdlg.h"
-#include "ui/quicknotedlg.h"
-#include "ui/uiuserinteraction.h"
+#include "ui/controls/imagebutton.h"
+#include "ui/dialogs/messagedlg.h"
+#include "ui/controls/progressdlg.h"
+#include "ui/dialogs/quicknotedlg.h"
+#include "ui/frame/uiuserinteraction.h"
 
 using namespace Qt::StringLiterals;
 

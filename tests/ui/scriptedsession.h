@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "ui/loginsession.h"
+#include "ui/dialogs/loginsession.h"
 
 // A session whose logins answer from a script: each attempt takes the next answer. It records the
 // credentials it was given and the first-install notices.
