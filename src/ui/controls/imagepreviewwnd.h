@@ -34,7 +34,8 @@ public:
     void FetchUrl(const QString& url, const QString& name);
     CImageHolder& GetHolder() { return m_holder; }
     // Where the fetch's progress goes on to (the main frame); may be null.
-    void SetProgressReceiver(CHttpNotifyReceiver* receiver) { m_receiver = receiver; }
+    // Reports stop when a receiver that is a QObject is destroyed.
+    void SetProgressReceiver(CHttpNotifyReceiver* receiver);
 
     // The picture's rectangle inside a window: never enlarged, scaled down to fit keeping its
     // proportions, centred.
@@ -63,6 +64,8 @@ private:
     CImageHolder m_holder;
     CAsyncHttpConnection* m_connection = nullptr;
     CHttpNotifyReceiver* m_receiver = nullptr;
+    QPointer<QObject> m_receiverObject;
+    bool m_receiverIsObject = false;
     QColor m_background = Qt::white;
     bool m_border = false;
     QRect m_pictureRect;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -271,6 +272,10 @@ TEST_F(EasyListTest, OnlyAPressOnTheSelectedRowStartsADrag)
     drags.clear();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, RowPoint(2));
     EXPECT_TRUE(drags.isEmpty());
+    // Holding the button still on the selected row starts the drag once the delay has passed.
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, RowPoint(2));
+    QTRY_COMPARE_WITH_TIMEOUT(drags, QStringList{u"EasyListItem||2"_s}, QApplication::startDragTime() + 2000);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, RowPoint(2));
 }
 
 TEST(DragBlockTest, BlockRoundTripsAndIsCut)
