@@ -119,6 +119,7 @@ TEST(EasyListCellTest, EqualValuesCompareEqualAndOrderHolds)
     const Case cases[] = {
         {ValueType::Text, u"apple"_s, u"Banana"_s},
         {ValueType::Date, Day(2020, 1, 1), Day(2020, 1, 2)},
+        {ValueType::Date, QDateTime(), Day(1899, 12, 30)},
         {ValueType::Integer, INT_MIN, INT_MAX},
         {ValueType::Integer, -5, 3},
         {ValueType::Float, -0.5, 0.25},
