@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QSet>
 
-#include "app/helpers.h"
 #include "app/serviceaddress.h"
 #include "app/settingsstore.h"
 #include "cliuserinteraction.h"

@@ -3,7 +3,7 @@
 
 #include <QFileInfo>
 
-#include "app/helpers.h"
+#include "app/programpaths.h"
 #include "cliapp.h"
 #include "clioutput.h"
 #include "cliuserinteraction.h"

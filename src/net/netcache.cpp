@@ -14,7 +14,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "app/helpers.h"
+#include "app/textformat.h"
+#include "app/wiretext.h"
 #include "platform/platform.h"
 
 using namespace Qt::StringLiterals;

@@ -4,7 +4,8 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 
-#include "app/helpers.h"
+#include "app/browser.h"
+#include "app/textformat.h"
 #include "app/userinteraction.h"
 #include "ui/controls/uiresources.h"
 
