@@ -22,3 +22,9 @@ function(albrevo_library name)
         target_link_libraries(${name} INTERFACE albrevo_flags ${ARG_DEPENDS})
     endif()
 endfunction()
+
+# Writes DIR/app/version.h with the version text given.
+function(albrevo_version_header dir version)
+    set(ALBREVO_VERSION_TEXT ${version})
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/version.h.in ${dir}/app/version.h @ONLY)
+endfunction()
