@@ -6,7 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/helpers.h"
+#include "app/browser.h"
+#include "app/programpaths.h"
+#include "app/proxysettings.h"
+#include "app/screencolors.h"
+#include "app/tempfiles.h"
+#include "app/textformat.h"
+#include "app/wiretext.h"
 #include "app/settingsstore.h"
 #include "support/immutablefolder.h"
 #include "support/qtprinters.h"
