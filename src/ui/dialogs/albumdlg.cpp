@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTextDocument>
 
 #include "app/serviceaddress.h"
 #include "app/stringtable.h"
@@ -128,7 +129,11 @@ void CAlbumDlg::OnPrivateToggled(bool checked)
 void CAlbumDlg::accept()
 {
     m_album.title = m_title->text();
-    m_album.description = m_description->toPlainText();
+    // A text the member left alone goes back exactly as it came, line ends included; the edit itself
+    // keeps only "\n" between lines.
+    if (m_description->document()->isModified()) {
+        m_album.description = m_description->toPlainText();
+    }
     m_album.keywords = m_keywords->text();
     m_album.isPrivate = m_private->isChecked() ? 1 : 0;
     if (m_album.topicId <= 0) {

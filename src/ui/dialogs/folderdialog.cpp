@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -69,10 +70,27 @@ CFolderDialog::CFolderDialog(const QString& startPath, int mode, QWidget* parent
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this] { RunUserAction([this] { UpdateFolder(); }); });
     }
+    // The file dialog disables its OK button while the name box or the selection names no folder it
+    // would take; here OK always takes the folder shown, so it stays enabled.
+    if (QPushButton* ok = OkButton()) {
+        ok->installEventFilter(this);
+        ok->setEnabled(true);
+    }
     UpdateFolder();
 }
 
 CFolderDialog::~CFolderDialog() = default;
+
+bool CFolderDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange && watched == OkButton()) {
+        auto* ok = static_cast<QPushButton*>(watched);
+        if (!ok->isEnabled()) {
+            ok->setEnabled(true);
+        }
+    }
+    return QFileDialog::eventFilter(watched, event);
+}
 
 QPushButton* CFolderDialog::OkButton() const
 {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "image/imageholder.h"
 
@@ -34,7 +35,13 @@ CPhotoDlg::~CPhotoDlg() = default;
 
 void CPhotoDlg::accept()
 {
-    m_photo.title = m_title->toPlainText();
-    m_photo.caption = m_caption->toPlainText();
+    // A text the member left alone goes back exactly as it came, line ends included; the edits
+    // themselves keep only "\n" between lines.
+    if (m_title->document()->isModified()) {
+        m_photo.title = m_title->toPlainText();
+    }
+    if (m_caption->document()->isModified()) {
+        m_photo.caption = m_caption->toPlainText();
+    }
     CTemplateDialog::accept();
 }
