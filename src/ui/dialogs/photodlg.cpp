@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include "image/imageholder.h"
+#include "ui/controls/imagepreviewwnd.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,9 +18,10 @@ CPhotoDlg::CPhotoDlg(const CPhoto& photo, const CImageHolder& picture, QWidget* 
     AddText(u"Caption"_s, 7, 58, 25, 8);
     m_caption = AddMultiLineEdit(7, 69, 120, 70);
 
-    m_preview = new QWidget(this);
+    // The picture is copied: the caller's holder may change or go while the dialog is open.
+    m_preview = new CImagePreviewWnd(this);
     Place(m_preview, 140, 7, 145, 102);
-    (void)picture;
+    m_preview->ShowImage(picture);
 
     // The size the service knows the photo by, which may differ from the picture shown.
     m_dimensions = AddText(QString::asprintf("%d x %d", m_photo.width, m_photo.height), 163, 113, 100, 8,

@@ -8,6 +8,7 @@
 #include "image/imageholder.h"
 #include "modalscript.h"
 #include "support/testenvironment.h"
+#include "ui/controls/imagepreviewwnd.h"
 #include "ui/dialogs/photodlg.h"
 
 using namespace Qt::StringLiterals;
@@ -51,6 +52,15 @@ TEST_F(PhotoDlgTest, ShowsTheRecordsSizeAndThePicture)
     // The preview lies exactly over its place in the layout.
     EXPECT_EQ(dialog.Preview()->geometry(), dialog.Units().Rect(140, 7, 145, 102));
     EXPECT_FALSE(dialog.Preview()->isHidden());
+    // It holds a copy of the picture, shrunk to fit and centred.
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    ASSERT_TRUE(dialog.Preview()->GetHolder().GetSize(width, height, bits));
+    EXPECT_EQ(QSize(width, height), QSize(227, 149));
+    EXPECT_NE(dialog.Preview()->GetHolder().Image(), picture.Image());
+    EXPECT_EQ(dialog.Preview()->PictureRect(),
+              CImagePreviewWnd::FitRect(QSize(227, 149), dialog.Preview()->size()));
 }
 
 TEST_F(PhotoDlgTest, OkTakesTitleAndCaptionOnly)
