@@ -13,9 +13,11 @@ using namespace Qt::StringLiterals;
 CPhotoDlg::CPhotoDlg(const CPhoto& photo, const CImageHolder& picture, QWidget* parent)
     : CTemplateDialog(parent, u"Photo"_s, 292, 146), m_photo(photo)
 {
-    AddText(u"Title"_s, 7, 7, 14, 8);
+    // The labels have room to the right: the desktop's font is wider than the one the widths were
+    // chosen for.
+    AddText(u"Title"_s, 7, 7, 40, 8);
     m_title = AddMultiLineEdit(7, 18, 120, 34);
-    AddText(u"Caption"_s, 7, 58, 25, 8);
+    AddText(u"Caption"_s, 7, 58, 40, 8);
     m_caption = AddMultiLineEdit(7, 69, 120, 70);
 
     // The picture is copied: the caller's holder may change or go while the dialog is open.

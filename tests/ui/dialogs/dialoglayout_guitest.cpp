@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTest>
@@ -12,13 +13,16 @@
 #include "app/stringtable.h"
 #include "scriptedsession.h"
 #include "support/testenvironment.h"
+#include "image/imageholder.h"
 #include "ui/dialogs/aboutdlg.h"
+#include "ui/dialogs/albumdlg.h"
 #include "ui/dialogs/connectionerrordlg.h"
 #include "ui/controls/dialogunits.h"
 #include "ui/dialogs/introdlg.h"
 #include "ui/dialogs/logindlg.h"
 #include "ui/dialogs/messagedlg.h"
 #include "ui/dialogs/optionsdlg.h"
+#include "ui/dialogs/photodlg.h"
 #include "ui/controls/progressdlg.h"
 #include "ui/dialogs/quicknotedlg.h"
 
@@ -55,7 +59,8 @@ void ExpectNothingClipped(QWidget& window)
                 const QSize needed = metrics.size(0, text);
                 fits = needed.width() <= label->width() && needed.height() <= label->height();
             }
-        } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+        } else if (auto* check = qobject_cast<QAbstractButton*>(control);
+                   check && (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control))) {
             text = check->text();
             fits = check->sizeHint().width() <= check->width() && metrics.height() <= check->height();
         } else if (auto* button = qobject_cast<QPushButton*>(control)) {
@@ -114,6 +119,12 @@ std::vector<std::unique_ptr<QWidget>> AllDialogs(CLoginSession& session)
     progress->SetCaption(u"Uploading Data"_s);
     progress->SetStatus(u"Uploading Data 1,234,567 of 2,345,678 bytes"_s);
     dialogs.push_back(std::move(progress));
+    CAlbum album;
+    album.title = u"Summer on the Coast"_s;
+    dialogs.push_back(std::make_unique<CAlbumDlg>(
+        album, CTopicList{{1, u"People: Family"_s}, {0, u"SEPARATOR"_s}, {5, u"Places: Landscapes"_s}}));
+    const CImageHolder noPicture;
+    dialogs.push_back(std::make_unique<CPhotoDlg>(CPhoto{}, noPicture));
     return dialogs;
 }
 
