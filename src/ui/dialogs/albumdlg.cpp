@@ -74,7 +74,13 @@ CAlbumDlg::CAlbumDlg(const CAlbum& album, const CTopicList& topics, QWidget* par
     for (const CTopic& topic : topics) {
         const bool separator = topic.name.compare(u"SEPARATOR"_s, Qt::CaseInsensitive) == 0;
         auto* row = new QListWidgetItem(separator ? u"----------------"_s : topic.name, m_topics);
-        row->setData(kTopicIdRole, separator ? 0 : topic.topicId);
+        const int topicId = separator ? 0 : topic.topicId;
+        row->setData(kTopicIdRole, topicId);
+        // A row that can never be the album's topic cannot be selected either: a click leaves the
+        // chosen topic selected, and the arrow keys step over it to the next topic.
+        if (topicId <= 0) {
+            row->setFlags(Qt::NoItemFlags);
+        }
     }
     ShowTopic();
 

@@ -160,7 +160,16 @@ TEST_F(AlbumDlgTest, ChoosingATopicKeepsTheTopicWordAndSkipsSeparators)
             EXPECT_EQ(shown.Album().topicId, 21);
             EXPECT_EQ(SelectedRow(shown.TopicList()), 6);
         }
-        ClickRow(shown.TopicList(), 5);
+        // The arrow keys step over separators to the next topic.
+        ClickRow(shown.TopicList(), 3);
+        QTest::keyClick(shown.TopicList(), Qt::Key_Down);
+        EXPECT_EQ(SelectedRow(shown.TopicList()), 5);
+        QTest::keyClick(shown.TopicList(), Qt::Key_Up);
+        QTest::keyClick(shown.TopicList(), Qt::Key_Up);
+        EXPECT_EQ(SelectedRow(shown.TopicList()), 1);
+        EXPECT_EQ(shown.Album().topicName, u"Children"_s);
+        QTest::keyClick(shown.TopicList(), Qt::Key_End);
+        QTest::keyClick(shown.TopicList(), Qt::Key_Up);
         Type(shown.TitleEdit(), u"Woods"_s);
         Click(shown.OkButton());
     });
