@@ -149,14 +149,41 @@ TEST_F(FolderDialogTest, LongPathsComeBackWhole)
     EXPECT_EQ(dialog.Folder(), deep + u"/Velmora Backup"_s);
 }
 
-TEST_F(FolderDialogTest, OkSkipsTheChecksOfATypedName)
+TEST_F(FolderDialogTest, OkTakesATypedFolderAndSkipsTheChecksOfOtherNames)
 {
     const QString root = MakeFolder(u"Pictures"_s);
-    CFolderDialog dialog(root + u"/"_s, 0);
-    const bool ok = Run(dialog, [&](CFolderDialog& shown) {
-        Type(shown.NameEdit(), u"no such thing"_s);
-        Click(shown.OkButton());
-    });
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(dialog.Folder(), root);
+    const QString elsewhere = MakeFolder(u"Elsewhere"_s);
+    ASSERT_TRUE(QDir(root).mkpath(u"Holidays"_s));
+    struct Case {
+        QString typed;
+        bool enter; // Enter in the name box, else a click on the button
+        QString folder;
+    };
+    const Case cases[] = {
+        {u"no such thing"_s, false, root},
+        {u"no such thing"_s, true, root},
+        {u"Holidays"_s, true, root + u"/Holidays"_s},
+        {elsewhere + u"/"_s, true, elsewhere},
+        {elsewhere + u"/../Pictures/Holidays"_s, false, root + u"/Holidays"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + (c.enter ? " Enter" : " click"));
+        CFolderDialog dialog(root + u"/"_s, 0);
+        const bool ok = Run(dialog, [&](CFolderDialog& shown) {
+            // The member types into the name box of the active window.
+            shown.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+            shown.NameEdit()->setFocus();
+            ASSERT_TRUE(shown.NameEdit()->hasFocus());
+            Type(shown.NameEdit(), c.typed);
+            EXPECT_EQ(shown.NameEdit()->text(), c.typed);
+            if (c.enter) {
+                QTest::keyClick(shown.NameEdit(), Qt::Key_Return);
+            } else {
+                Click(shown.OkButton());
+            }
+        });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(dialog.Folder(), c.folder);
+    }
 }
