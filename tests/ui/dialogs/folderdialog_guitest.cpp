@@ -73,28 +73,39 @@ TEST(StartFolderOfTest, CutsAtTheLastSeparator)
     }
 }
 
-TEST_F(FolderDialogTest, ShowsTheTextsOfItsMode)
+TEST_F(FolderDialogTest, ShowsTheTextsOfItsModeCentredOnItsOwner)
 {
     const QString folder = MakeFolder(u"Backup"_s);
+    QWidget owner;
+    owner.setGeometry(40, 30, 900, 700);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     struct Case {
         int mode;
         QString title;
         QString button;
     };
     for (const Case& c : {Case{0, u"Open Folder"_s, u"Open"_s}, Case{1, u"Select Folder"_s, u"Select"_s}}) {
-        CFolderDialog dialog(folder + u"/anything"_s, c.mode);
-        EXPECT_EQ(dialog.windowTitle(), c.title);
-        ASSERT_NE(dialog.OkButton(), nullptr);
-        EXPECT_EQ(dialog.OkButton()->text(), c.button);
+        SCOPED_TRACE(c.mode);
+        CFolderDialog dialog(folder + u"/anything"_s, c.mode, &owner);
+        Run(dialog, [&](CFolderDialog& shown) {
+            EXPECT_EQ(shown.windowTitle(), c.title);
+            ASSERT_NE(shown.OkButton(), nullptr);
+            EXPECT_EQ(shown.OkButton()->text(), c.button);
+            EXPECT_EQ(shown.NameEdit()->text(), folder + u"/"_s);
+            const QList<QLabel*> labels = shown.findChildren<QLabel*>();
+            EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* label) {
+                return label->text() == u"Folder name:"_s && label->isVisible();
+            }));
+            // No kinds of files to choose between.
+            for (QComboBox* types : shown.findChildren<QComboBox*>(u"fileTypeCombo"_s)) {
+                EXPECT_FALSE(types->isVisible());
+            }
+            const QPoint offset = shown.frameGeometry().center() - owner.frameGeometry().center();
+            EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+            shown.reject();
+        });
         EXPECT_EQ(dialog.Folder(), folder);
-        EXPECT_EQ(dialog.NameEdit()->text(), folder + u"/"_s);
-        const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
-        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
-                                [](QLabel* label) { return label->text() == u"Folder name:"_s; }));
-        // No kinds of files to choose between.
-        for (QComboBox* types : dialog.findChildren<QComboBox*>(u"fileTypeCombo"_s)) {
-            EXPECT_TRUE(types->isHidden());
-        }
     }
 }
 
