@@ -132,6 +132,22 @@ TEST_F(AlbumDlgTest, OpensWithTheAlbumAndItsTopic)
     }
 }
 
+TEST_F(AlbumDlgTest, TheChosenTopicIsInViewInALongList)
+{
+    CTopicList topics;
+    for (int id = 1; id <= 80; ++id) {
+        topics.append({id, u"Group %1: Topic %2"_s.arg(id / 10).arg(id)});
+    }
+    CAlbum album = EditedAlbum();
+    album.topicId = 77;
+    CAlbumDlg dialog(album, topics);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QListWidget* list = dialog.TopicList();
+    ASSERT_EQ(SelectedRow(list), 76);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(76))));
+}
+
 TEST_F(AlbumDlgTest, OkWithoutChangesGivesTheSameRecord)
 {
     for (const int isPrivate : {0, 1}) {
