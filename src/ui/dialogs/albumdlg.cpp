@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QTextDocument>
 
 #include "app/serviceaddress.h"
 #include "app/stringtable.h"
@@ -86,6 +85,7 @@ CAlbumDlg::CAlbumDlg(const CAlbum& album, const CTopicList& topics, QWidget* par
 
     m_title->setText(m_album.title);
     m_description->setPlainText(m_album.description);
+    m_descriptionShown = m_description->toPlainText();
     m_keywords->setText(m_album.keywords);
     (m_album.isPrivate != 0 ? m_private : m_public)->setChecked(true);
 
@@ -148,9 +148,9 @@ void CAlbumDlg::OnPrivateToggled(bool checked)
 void CAlbumDlg::accept()
 {
     m_album.title = m_title->text();
-    // A text the member left alone goes back exactly as it came, line ends included; the edit itself
+    // A text left as it was shown goes back exactly as it came, line ends included; the edit itself
     // keeps only "\n" between lines.
-    if (m_description->document()->isModified()) {
+    if (m_description->toPlainText() != m_descriptionShown) {
         m_album.description = m_description->toPlainText();
     }
     m_album.keywords = m_keywords->text();

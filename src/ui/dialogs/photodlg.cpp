@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextDocument>
 
 #include "image/imageholder.h"
 #include "ui/controls/imagepreviewwnd.h"
@@ -33,18 +32,20 @@ CPhotoDlg::CPhotoDlg(const CPhoto& photo, const CImageHolder& picture, QWidget* 
 
     m_title->setPlainText(m_photo.title);
     m_caption->setPlainText(m_photo.caption);
+    m_titleShown = m_title->toPlainText();
+    m_captionShown = m_caption->toPlainText();
 }
 
 CPhotoDlg::~CPhotoDlg() = default;
 
 void CPhotoDlg::accept()
 {
-    // A text the member left alone goes back exactly as it came, line ends included; the edits
+    // A text left as it was shown goes back exactly as it came, line ends included; the edits
     // themselves keep only "\n" between lines.
-    if (m_title->document()->isModified()) {
+    if (m_title->toPlainText() != m_titleShown) {
         m_photo.title = m_title->toPlainText();
     }
-    if (m_caption->document()->isModified()) {
+    if (m_caption->toPlainText() != m_captionShown) {
         m_photo.caption = m_caption->toPlainText();
     }
     CTemplateDialog::accept();

@@ -34,6 +34,9 @@ public slots:
 
 private:
     CPhoto m_photo;
+    // The title and caption as the edits showed them at the start.
+    QString m_titleShown;
+    QString m_captionShown;
     QPlainTextEdit* m_title;
     QPlainTextEdit* m_caption;
     CImagePreviewWnd* m_preview;

@@ -107,4 +107,14 @@ TEST_F(PhotoDlgTest, OkTakesTitleAndCaptionOnly)
         EXPECT_EQ(dialog.Photo().caption, expected.caption);
         EXPECT_EQ(dialog.Photo(), expected);
     }
+
+    // A text put into the edit by the program counts as a change too.
+    CPhotoDlg dialog(Photo(), picture);
+    script.Expect<CPhotoDlg>([](CPhotoDlg& shown) {
+        shown.CaptionEdit()->setPlainText(u"Soleil et café"_s);
+        Click(shown.OkButton());
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Photo().caption, u"Soleil et café"_s);
+    EXPECT_EQ(dialog.Photo().title, u"Lighthouse"_s);
 }
