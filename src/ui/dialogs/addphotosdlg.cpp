@@ -23,11 +23,11 @@ CAddPhotosDlg::CAddPhotosDlg(CAddPhotosFlow& flow, CPhotoList& photos, QWidget* 
     m_list = new QListWidget(this);
     Place(m_list, 7, 17, 70, 126);
     m_remove = AddButton(u"Remove From List"_s, 7, 147, 70, 14);
-    AddText(u"Title"_s, 85, 7, 14, 8);
+    AddText(u"Title"_s, 85, 7, 40, 8);
     m_title = new QPlainTextEdit(this);
     m_title->setTabChangesFocus(true);
     Place(m_title, 85, 17, 104, 44);
-    AddText(u"Caption"_s, 85, 66, 25, 8);
+    AddText(u"Caption"_s, 85, 66, 40, 8);
     m_caption = new QPlainTextEdit(this);
     m_caption->setTabChangesFocus(true);
     Place(m_caption, 85, 76, 104, 84);

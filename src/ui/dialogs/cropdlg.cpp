@@ -94,9 +94,9 @@ CCropDlg::CCropDlg(CImageHolder& photo, QWidget* parent)
     orientation->addButton(m_horizontal);
     orientation->addButton(m_vertical);
     AddGroup(u"Image Size"_s, 344, 137, 67, 59);
-    AddText(u"Original:"_s, 353, 148, 26, 8);
+    AddText(u"Original:"_s, 353, 148, 50, 8);
     m_original = AddText(QString(), 360, 160, 44, 8);
-    AddText(u"Cropped:"_s, 353, 172, 30, 8);
+    AddText(u"Cropped:"_s, 353, 172, 50, 8);
     m_cropped = AddText(QString(), 360, 184, 44, 8);
     m_crop = AddOkButton(u"Crop"_s, 344, 214, 67, 14);
     AddCancelButton(u"Cancel"_s, 344, 234, 67, 14);
