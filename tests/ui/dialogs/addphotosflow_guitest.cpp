@@ -84,7 +84,10 @@ QImage Picture(const CImageHolder& holder)
 
 class AddPhotosFlowTest : public AlbrevoTest {
 protected:
-    AddPhotosFlowTest() : service({true, {u"--free-photo-limit"_s, u"9"_s}, {}}) {}
+    AddPhotosFlowTest()
+        : service({true, {u"--free-photo-limit"_s, u"9"_s, u"--premium-photo-limit"_s, u"4"_s}, {}})
+    {
+    }
 
     void SetUp() override
     {
@@ -218,6 +221,22 @@ TEST_F(AddPhotosFlowTest, TheAlbumsSpaceComesFirst)
     }
     ASSERT_TRUE(community.getAllAlbums(u"demo"_s, true));
     EXPECT_EQ(Album(u"Été à Nice"_s).photoCount, 6);
+
+    // A premium member is only told, without the offer.
+    CCommunity pro;
+    pro.SetCredentials(u"pro"_s, u"pro"_s);
+    bool loggedIn = false;
+    ASSERT_TRUE(pro.login(loggedIn));
+    ASSERT_TRUE(pro.IsPremium());
+    const CAlbum hikes = pro.FindAlbum(u"pro"_s, pro.GetAlbumList(u"pro"_s).first().albumId);
+    ASSERT_EQ(hikes.photosAvailable, 0) << hikes.title.toStdString();
+    seam.shown.clear();
+    seam.AnswerMessage(CUserInteraction::Answer::Ok);
+    CAddPhotosFlow flow(pro, nullptr);
+    flow.AddPhotos(hikes.albumId);
+    ASSERT_EQ(seam.shown.size(), 1u);
+    EXPECT_EQ(seam.shown[0].kind, Kind::Message);
+    EXPECT_EQ(seam.shown[0].text, u"This album is full and cannot hold more photos.\n\n"_s);
 }
 
 TEST_F(AddPhotosFlowTest, KeepsJpegAndBmpFilesInAnyCaseAndUploadsFreshJpegs)
