@@ -8,3 +8,6 @@ QString GetTempFolder();
 // A fresh unique file name with the prefix "afx" in GetTempFolder() + "VelmoraAfx/". The file itself
 // does not exist when the name is returned.
 QString MakeTempFileName();
+// A new empty file "afxXXXXXX.jpg" in the same folder, created at once so that nobody else can take
+// the name, readable and writable by the member only. Empty when none could be created.
+QString MakeTempJpegFileName();
