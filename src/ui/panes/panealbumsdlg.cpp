@@ -123,6 +123,8 @@ void CPaneAlbumsDlg::CreateControls()
     m_animation->Open(kBusyAnimation);
 
     m_banner = new CPromoBanner(m_session, this);
+    // In a narrow pane the banner reaches over the button row: the buttons stay in front, usable.
+    m_banner->lower();
 
     // The line shows nothing until the first promotion turns up.
     m_promotion = new CHyperlinkStatic(QString(), this);
