@@ -294,7 +294,9 @@ void CPaneAlbumsDlg::OnTreeSelChanged()
         if (SelectedUser().isEmpty()) {
             const QString favoriteUsers = LoadString(ids::FavoriteUsers);
             const QTreeWidgetItem* root = m_tree->Find(favoriteUsers);
-            if (root != nullptr && root->childCount() > 0) {
+            if (root == nullptr) {
+                // The tree is not built yet: there is nobody to list.
+            } else if (root->childCount() > 0) {
                 // Selecting the first favourite runs this handler again, for him.
                 if (m_tree->Select(favoriteUsers, root->child(0)->text(0))) {
                     return;

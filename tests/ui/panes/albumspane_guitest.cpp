@@ -36,8 +36,7 @@ TEST_F(AlbumsPaneTest, OwnAlbumsAreListedWithTheirFiguresAndMayBeChanged)
     EXPECT_EQ(pane->List()->toolTip(), LoadString(18));
 
     // The member's choice of row is kept for the next listing.
-    pane->List()->SelectRow(1);
-    emit pane->List()->ListSelChanged();
+    QTest::mouseClick(pane->List()->viewport(), Qt::LeftButton, Qt::NoModifier, RowCentre(1));
     EXPECT_EQ(Settings().Read(settings::AlbumSel), 1);
     EXPECT_EQ(Announced(), u"Garden Flowers"_s);
     EXPECT_TRUE(seam.shown.empty());

@@ -85,6 +85,31 @@ TEST_F(AlbumsPaneDrops, ADropThatChangesNothingPutsTheSelectionBackWhereTheDragF
     EXPECT_EQ(ServiceTitles(), kDemoAlbums);
 }
 
+TEST_F(AlbumsPaneDrops, ADragOverTheListShowsTheRowUnderItAndLeavingPutsTheSelectionBack)
+{
+    Open();
+    pane->RefreshAlbumList(1);
+    const qsizetype announcements = announced->size();
+    QWidget* viewport = pane->List()->viewport();
+    const std::unique_ptr<QMimeData> data(MakeDragData(Payload(u"MoveSlide"_s, 1)));
+    QDragEnterEvent enter(RowCentre(1), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(RowCentre(3), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    EXPECT_EQ(pane->SelectedAlbumRow(), 3);
+    QDragMoveEvent below(QPoint(5, viewport->height() - 3), Qt::MoveAction, data.get(), Qt::LeftButton,
+                         Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &below);
+    EXPECT_EQ(pane->SelectedAlbumRow(), -1);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(viewport, &leave);
+    EXPECT_EQ(pane->SelectedAlbumRow(), 1);
+    // Hovering is no choice of the member's: nothing was announced, nothing stored.
+    EXPECT_EQ(announced->size(), announcements);
+    EXPECT_EQ(Announced(), u"Garden Flowers"_s);
+    EXPECT_EQ(Settings().Read(settings::AlbumSel), 0);
+}
+
 TEST_F(AlbumsPaneDrops, TheFullAlbumRefusesAPhoto)
 {
     Open();
