@@ -161,7 +161,7 @@ TEST_F(BackupDialog, CancelGivesUpThePhotoAndAsksWhetherToGoOn)
     EXPECT_TRUE(dialog->isVisible());
 }
 
-TEST_F(BackupDialog, EscapeStopsAfterTheCurrentPhotoAndClosesOnlyWhenStartHasReturned)
+TEST_F(BackupDialog, EscapeGivesUpThePhotoUnderWayEndsTheBackupAndClosesOnlyOnceStartHasReturned)
 {
     bool visibleAfterEscape = false;
     DuringTheFirstTransfer([&] {
