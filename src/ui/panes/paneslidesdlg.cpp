@@ -5,7 +5,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
@@ -76,6 +75,7 @@ CPaneSlidesDlg::CPaneSlidesDlg(CCommunity& community, QWidget* parent)
     });
     connect(m_view, &CSlideStripView::EditRequested, this, &CPaneSlidesDlg::EditRequested);
     connect(m_flow, &CAddPhotosFlow::AlbumChanged, this, &CPaneSlidesDlg::OnAlbumChanged);
+    connect(m_view, &CSlideStripView::FilesDropped, this, &CPaneSlidesDlg::OnFilesDropped);
 
     m_addPhotos->setEnabled(false);
     m_invite->setEnabled(false);
@@ -174,6 +174,7 @@ void CPaneSlidesDlg::Rebuild(int selectIndex, int selectPhotoId)
     m_addPhotos->setEnabled(m_albumId >= 1 && own);
     m_delete->setEnabled(m_albumId >= 1 && own && count > 0);
     m_invite->setEnabled(count > 0);
+    m_view->SetFilesAccepted(AcceptsFiles());
 
     // A cell still showing the same photo's thumbnail is kept with its picture; the others go, and
     // are deleted only once every handler that may hold them (a running drag among them) is done.
@@ -181,7 +182,6 @@ void CPaneSlidesDlg::Rebuild(int selectIndex, int selectPhotoId)
     for (CSlideWnd* cell : previous) {
         if (!sameAlbum) {
             cell->Discard();
-            cell->deleteLater();
         }
     }
     for (int i = 0; i < count; ++i) {
@@ -212,7 +212,6 @@ void CPaneSlidesDlg::Rebuild(int selectIndex, int selectPhotoId)
     }
     for (CSlideWnd* cell : std::as_const(spare)) {
         cell->Discard();
-        cell->deleteLater();
     }
 
     if (count > 0) {
@@ -365,59 +364,46 @@ bool CPaneSlidesDlg::AcceptsFiles() const
     return m_albumId >= 1 && IsOwnAlbum();
 }
 
-QStringList CPaneSlidesDlg::PictureFiles(const QList<QUrl>& urls)
+bool CPaneSlidesDlg::TakesFiles(const QMimeData* data) const
 {
-    QStringList files;
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile()) {
-            continue;
-        }
-        const QString path = url.toLocalFile();
-        const QString ending = path.right(4).toLower();
-        if ((ending == u".jpg"_s || ending == u".bmp"_s) && QFileInfo(path).isFile()) {
-            files.append(path);
-        }
-    }
-    return files;
+    // Our own drags keep to the thumbnails and the album list; files count only for an own album.
+    return data != nullptr && !HasDragBlock(data) && data->hasUrls() && AcceptsFiles() &&
+           !DroppedPictureFiles(data->urls()).isEmpty();
 }
 
 void CPaneSlidesDlg::dragEnterEvent(QDragEnterEvent* event)
 {
-    const QMimeData* data = event->mimeData();
-    // Our own drags keep to the thumbnails and the album list; files count only for an own album.
-    if (!HasDragBlock(data) && data->hasUrls() && AcceptsFiles() && !PictureFiles(data->urls()).isEmpty()) {
+    if (TakesFiles(event->mimeData())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
-        return;
+    } else {
+        event->ignore();
     }
-    event->ignore();
 }
 
 void CPaneSlidesDlg::dragMoveEvent(QDragMoveEvent* event)
 {
-    const QMimeData* data = event->mimeData();
-    if (!HasDragBlock(data) && data->hasUrls() && AcceptsFiles() && !PictureFiles(data->urls()).isEmpty()) {
+    if (TakesFiles(event->mimeData())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
-        return;
+    } else {
+        event->ignore();
     }
-    event->ignore();
 }
 
 void CPaneSlidesDlg::dropEvent(QDropEvent* event)
 {
-    const QMimeData* data = event->mimeData();
-    if (HasDragBlock(data) || !data->hasUrls() || !AcceptsFiles()) {
-        event->ignore();
-        return;
-    }
-    const QStringList files = PictureFiles(data->urls());
-    if (files.isEmpty()) {
+    if (!TakesFiles(event->mimeData())) {
         event->ignore();
         return;
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    OnFilesDropped(DroppedPictureFiles(event->mimeData()->urls()));
+}
+
+void CPaneSlidesDlg::OnFilesDropped(const QStringList& files)
+{
     // The flow opens dialogs: it runs once the file manager has been told the drop was taken.
     const int albumId = m_albumId;
     QMetaObject::invokeMethod(

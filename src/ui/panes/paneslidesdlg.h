@@ -7,6 +7,7 @@
 
 #include "community/album.h"
 
+class QMimeData;
 class CAddPhotosFlow;
 class CCommunity;
 class CHttpNotifyReceiver;
@@ -39,9 +40,6 @@ public:
     CImageButton* InviteButton() const { return m_invite; }
     CImageButton* DeleteButton() const { return m_delete; }
     CAddPhotosFlow& AddPhotosFlow() const { return *m_flow; }
-
-    // Whether these are picture files the add-photos flow takes (JPEG and BMP files on this computer).
-    static QStringList PictureFiles(const QList<QUrl>& urls);
 
 public slots:
     // Show this album's photos (null: no album). The album already shown keeps its selection and its
@@ -82,6 +80,9 @@ private:
     void OnThumbnailLoaded(int serial);
     void OnSlideDropped(int source, int target);
     void OnAlbumChanged(int albumId);
+    void OnFilesDropped(const QStringList& files);
+    // Whether a drag carries picture files this album takes.
+    bool TakesFiles(const QMimeData* data) const;
     void AddPhotos();
     void InviteFriends();
     void DeleteSelected();

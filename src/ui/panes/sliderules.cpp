@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFileInfo>
+
 namespace {
 
 // The box a thumbnail is fitted into, and where it sits in the cell.
@@ -113,4 +115,21 @@ CPhotoList ReorderedPhotos(const CPhotoList& photos, int from, int to)
     moved.position = photos[to].position;
     changed.append(moved);
     return changed;
+}
+
+QStringList DroppedPictureFiles(const QList<QUrl>& urls)
+{
+    QStringList files;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) {
+            continue;
+        }
+        const QString path = url.toLocalFile();
+        const QString ending = path.right(4).toLower();
+        if ((ending == QStringLiteral(".jpg") || ending == QStringLiteral(".bmp")) &&
+            QFileInfo(path).isFile()) {
+            files.append(path);
+        }
+    }
+    return files;
 }

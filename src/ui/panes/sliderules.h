@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QStringList>
+#include <QUrl>
 
 #include "community/photo.h"
 
@@ -47,3 +50,7 @@ QRect FitThumbnail(int width, int height);
 // of the photo at `to`. Returns the changed records in the order they changed, the moved one last;
 // empty when a place is outside the list or the two are the same.
 CPhotoList ReorderedPhotos(const CPhotoList& photos, int from, int to);
+
+// The files among dropped urls that the add-photos flow takes: JPEG (".jpg") and BMP (".bmp") files
+// on this computer, in the order given.
+QStringList DroppedPictureFiles(const QList<QUrl>& urls);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 
 #include "app/stringtable.h"
@@ -268,4 +271,39 @@ void CSlideStripView::ShowMark(QPoint mark)
     m_markLine->setGeometry(x - kMarkWidth / 2, mark.y() * m_cellHeight, kMarkWidth, m_cellHeight);
     m_markLine->raise();
     m_markLine->show();
+}
+
+void CSlideStripView::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (m_filesAccepted && !HasDragBlock(data) && !DroppedPictureFiles(data->urls()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CSlideStripView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (m_filesAccepted && !HasDragBlock(data) && !DroppedPictureFiles(data->urls()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CSlideStripView::dropEvent(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    const QStringList files = HasDragBlock(data) ? QStringList() : DroppedPictureFiles(data->urls());
+    if (!m_filesAccepted || files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit FilesDropped(files);
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include "ui/panes/sliderules.h"
 
@@ -38,6 +39,8 @@ public:
     const SlideGrid& Grid() const { return m_grid; }
     // The insertion mark (column, row); (-1, -1) while hidden.
     QPoint InsertionMark() const { return m_mark; }
+    // Whether picture files dragged from the desktop are taken (an own album).
+    void SetFilesAccepted(bool accepted) { m_filesAccepted = accepted; }
     // The drop target on the viewport; drag positions are viewport coordinates.
     CTextDropTarget* DropTarget() const { return m_dropTarget; }
 
@@ -51,11 +54,17 @@ signals:
     // The Delete and Enter keys.
     void DeleteRequested();
     void EditRequested();
+    // JPEG or BMP files were dropped from the desktop.
+    void FilesDropped(const QStringList& files);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Files from the desktop; our own drags never get here, the drop target takes them.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void Arrange();
@@ -78,4 +87,5 @@ private:
     SlideGrid m_grid;
     int m_selected = -1;
     QPoint m_mark{-1, -1};
+    bool m_filesAccepted = false;
 };

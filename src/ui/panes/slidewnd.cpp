@@ -162,6 +162,10 @@ void CSlideWnd::Discard()
     QObject::disconnect(&m_connection, nullptr, this, nullptr);
     m_connection.Abort();
     hide();
+    m_discarded = true;
+    if (!m_dragging) {
+        deleteLater();
+    }
 }
 
 void CSlideWnd::OnHttpProgress(CHttpConnection* connection)
@@ -280,11 +284,17 @@ void CSlideWnd::mouseReleaseEvent(QMouseEvent* event)
 
 void CSlideWnd::StartDrag()
 {
-    // The drop may rebuild the cells while the drag runs; this cell is then replaced, and deleted
-    // only once the drag has returned.
+    // The drop may rebuild the cells while the drag runs; a cell replaced meanwhile is deleted only
+    // once its drag has returned.
     QPointer<CSlideWnd> self(this);
+    m_dragging = true;
     StartItemDrag(this, u"MoveSlide||%1"_s.arg(m_photoId));
-    if (self) {
-        self->m_pressed = false;
+    if (!self) {
+        return;
+    }
+    m_dragging = false;
+    m_pressed = false;
+    if (m_discarded) {
+        deleteLater();
     }
 }

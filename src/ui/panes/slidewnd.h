@@ -60,9 +60,10 @@ public:
     bool HasPicture() const { return !m_picture.isNull(); }
     bool IsFetching() const { return m_connection.Running(); }
     QRect PictureRect() const { return m_pictureRect; }
-    // The cell is being replaced: its transfer ends without a report and it stays out of sight until
-    // it is deleted.
+    // The cell is being replaced: its transfer ends without a report, it goes out of sight, and it is
+    // deleted (later) once no drag of it runs: a drop may replace the very cell being dragged.
     void Discard();
+    bool IsDiscarded() const { return m_discarded; }
 
     void OnHttpProgress(CHttpConnection* connection) override;
 
@@ -100,4 +101,6 @@ private:
     CHttpNotifyReceiver* m_progressReceiver = nullptr;
     QPoint m_pressPos;
     bool m_pressed = false;
+    bool m_dragging = false;
+    bool m_discarded = false;
 };
