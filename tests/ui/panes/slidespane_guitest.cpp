@@ -160,7 +160,9 @@ TEST_F(SlidesPaneTest, UndecodableThumbnailKeepsItsFrameWhileTheOthersLoad)
     (*photos)[0].thumbnailUrl = service.BaseUrl() + u"/"_s;
     Show(album);
     const QList<CSlideWnd*> cells = slides->Cells();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::all_of(cells.begin() + 1, cells.end(), [](auto* c) { return c->HasPicture(); }); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(cells.begin() + 1, cells.end(), [](auto* c) { return c->HasPicture(); }); },
+        20000));
     EXPECT_FALSE(cells[0]->HasPicture());
     EXPECT_EQ(cells[0]->PictureRect(), QRect(13, 13, 100, 75));
 }
@@ -185,7 +187,9 @@ TEST_F(SlidesPaneTest, ThumbnailChainFollowsTheCellsNotTheirPlaces)
     CPhotoList* photos = community.GetPhotoList(album.albumId, true);
     photos->remove(0, 4);
     const QList<CSlideWnd*> cells = slides->Cells();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::all_of(cells.begin() + 4, cells.end(), [](auto* c) { return c->HasPicture(); }); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(cells.begin() + 4, cells.end(), [](auto* c) { return c->HasPicture(); }); },
+        20000));
     // The cells whose photo left the list fetch nothing.
     EXPECT_FALSE(cells[2]->HasPicture());
     EXPECT_FALSE(cells[3]->HasPicture());
@@ -429,7 +433,7 @@ TEST_F(SlidesPaneTest, PictureFilesDroppedOnAnOwnAlbumAreAdded)
 {
     const QString folder = MakeFolder(u"desktop-files"_s);
     const QString first = CopyTestData(u"testimages/jpeg/testorig.jpg"_s, folder);
-    const QString second = CopyTestData(u"testimages/jpeg/monkey12.jpg"_s, folder);
+    const QString second = CopyTestData(u"testimages/jpeg/testimgint.jpg"_s, folder);
     const QString gif = WriteTestFile(folder, u"anim.gif"_s, "GIF89a");
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(gif), QUrl::fromLocalFile(second)});
@@ -467,7 +471,7 @@ TEST_F(SlidesPaneTest, PictureFilesDroppedOnAnOwnAlbumAreAdded)
     QApplication::sendEvent(slides->View()->viewport(), &drop);
     EXPECT_TRUE(drop.isAccepted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return slides->Cells().size() == 8; }, 30000));
-    EXPECT_EQ(edited, (QStringList{u"testorig"_s, u"monkey12"_s}));
+    EXPECT_EQ(edited, (QStringList{u"testorig"_s, u"testimgint"_s}));
     EXPECT_EQ(slides->View()->SelectedIndex(), 7);
     EXPECT_GE(albumsChanged, 1);
 }
