@@ -475,3 +475,26 @@ TEST_F(SlidesPaneTest, PictureFilesDroppedOnAnOwnAlbumAreAdded)
     EXPECT_EQ(slides->View()->SelectedIndex(), 7);
     EXPECT_GE(albumsChanged, 1);
 }
+
+TEST_F(SlidesPaneTest, TheMarkShowsInRedWhileTheSlideIsOverTheGapAndGoesOnLeaving)
+{
+    Show(Album(u"demo"_s, u"Garden Flowers"_s));
+    const SlideGrid grid = slides->View()->Grid();
+    QWidget* viewport = slides->View()->viewport();
+    std::unique_ptr<QMimeData> data(MakeDragData(u"MoveSlide||%1"_s.arg(slides->Cells()[0]->PhotoId())));
+    const QPoint at =
+        ViewportPoint(SlidePosition(grid, 2, CSlideWnd::kWidth, CSlideWnd::kHeight) + QPoint(10, 50));
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    ASSERT_EQ(slides->View()->InsertionMark(), QPoint(2, 0));
+    const QPoint line = ViewportPoint(QPoint(SlideMarkX(grid, 2, CSlideWnd::kWidth), 50));
+    EXPECT_EQ(viewport->grab().toImage().pixel(line), qRgb(0xE1, 0, 0));
+
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(viewport, &leave);
+    EXPECT_EQ(slides->View()->InsertionMark(), QPoint(-1, -1));
+    EXPECT_NE(viewport->grab().toImage().pixel(line), qRgb(0xE1, 0, 0));
+    EXPECT_EQ(statusTexts, (QStringList{LoadString(ids::RearrangeHint), LoadString(ids::Ready)}));
+}
