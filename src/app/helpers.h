@@ -29,8 +29,12 @@ void SplitString(const QString& text, const QString& delimiter, QStringList& pie
 QStringList SplitString(const QString& text, const QString& delimiter);
 // The bytes as Windows-1252 text, ending before the first zero byte.
 QString ReadStreamAsText(const QByteArray& bytes);
-// Opens a url or a file in the browser; a result above 32 means success.
-int OpenUrlInBrowser(const QString& urlOrPath);
+// Opens a web address (http or https) in the browser; a result above 32 means success. Anything else,
+// a link from the service that names a local file, another scheme or an option of the opener among
+// them, is refused with CPlatform::kNotAWebAddress.
+int OpenUrlInBrowser(const QString& url);
+// Opens one of the program's own files (the backup report) in the browser, by its absolute path.
+int OpenLocalFileInBrowser(const QString& path);
 // Bits per pixel of the screen.
 int GetScreenColorDepth();
 // The 215 colours of the shared drawing palette (the 6x6x6 cube without white), for screens of 8 bits

@@ -112,7 +112,7 @@ void CBackupEngine::Run(const QString& folder)
                                       CUserInteraction::Icon::Exclamation);
     }
     if (m_reportWritten && m_openReport) {
-        OpenUrlInBrowser(m_reportPath);
+        OpenLocalFileInBrowser(m_reportPath);
     }
 }
 

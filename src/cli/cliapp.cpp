@@ -99,8 +99,9 @@ Commands:
                                           up one album. Photos that cannot be retrieved are listed
                                           on stdout.
 
-Output is UTF-8. In tab-separated output a tab, line break or backslash inside a value is written as
-\t, \n or \\. Upload and backup progress go to stderr when stderr is a terminal.
+Output is UTF-8. In tab-separated output a tab, line feed, carriage return or backslash inside a value
+is written as \t, \n, \r or \\, any other control character as \xHH (its code in hexadecimal).
+Upload and backup progress go to stderr when stderr is a terminal.
 
 Exit codes: 0 success, 1 the service refused (its message on stderr), 2 the service could not be
 reached, 3 usage error, 4 a backup is incomplete (photos skipped or the report not written), 5 an update

@@ -6,6 +6,7 @@
 
 #include "app/helpers.h"
 #include "app/userinteraction.h"
+#include "platform/platform.h"
 #include "ui/controls/uiresources.h"
 
 using namespace Qt::StringLiterals;
@@ -15,6 +16,8 @@ QString ShellErrorText(int code)
     switch (code) {
     case 0:
         return u"The operating system is out\nof memory or resources."_s;
+    case CPlatform::kNotAWebAddress:
+        return u"The link is not a web address (http or https),\nso it was not opened."_s;
     case 2:
         return u"The specified file was not found."_s;
     case 3:

@@ -116,6 +116,10 @@ TEST_F(PreviewTest, ResizingRecentresWithoutReading)
     EXPECT_EQ(preview.PictureRect(), QRect(0, 12, 50, 25));
     EXPECT_EQ(preview.GetHolder().Image(), held);
     EXPECT_EQ(Grab().pixelColor(25, 25), QColor(Qt::green));
+    // The owner turns the held picture in place and shows it again.
+    ASSERT_TRUE(preview.GetHolder().Rotate(true));
+    ASSERT_TRUE(preview.ShowImage(preview.GetHolder()));
+    EXPECT_EQ(preview.PictureRect(), QRect(12, 0, 26, 50)) << "52 x 100 after padding and turning";
 }
 
 TEST_F(PreviewTest, ShowsFilesAndBitmaps)
