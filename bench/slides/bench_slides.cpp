@@ -19,11 +19,13 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "app/serviceaddress.h"
 #include "app/settingsstore.h"
 #include "community/community.h"
+#include "net/httpconnection.h"
 #include "net/netcache.h"
 #include "support/velmoraserviceprocess.h"
 #include "ui/panes/paneslidesdlg.h"
@@ -132,6 +134,35 @@ bool AllThumbnailsLoaded(const CPaneSlidesDlg& slides)
     return std::all_of(cells.begin(), cells.end(), [](const CSlideWnd* cell) { return cell->HasPicture(); });
 }
 
+// Runs the event loop, as the program does, until every cell shows its thumbnail: the check follows
+// each transfer's end, after the cell has taken its picture.
+void WaitForAllThumbnails(CPaneSlidesDlg& slides)
+{
+    QEventLoop loop;
+    struct Watch : CHttpNotifyReceiver {
+        QEventLoop* loop;
+        CPaneSlidesDlg* slides;
+        void OnHttpProgress(CHttpConnection* connection) override
+        {
+            if (connection->Done()) {
+                QTimer::singleShot(0, loop, [this] {
+                    if (AllThumbnailsLoaded(*slides)) {
+                        loop->quit();
+                    }
+                });
+            }
+        }
+    } watch;
+    watch.loop = &loop;
+    watch.slides = &slides;
+    slides.SetProgressReceiver(&watch);
+    QTimer::singleShot(600000, &loop, [] { Fail(u"the thumbnails did not all arrive"_s); });
+    if (!AllThumbnailsLoaded(slides)) {
+        loop.exec();
+    }
+    slides.SetProgressReceiver(nullptr);
+}
+
 // The pane leaves the album it shows for the empty one, its cells deleted.
 void ShowEmpty(CPaneSlidesDlg& slides, CAlbum& shown, const CAlbum& empty)
 {
@@ -206,9 +237,7 @@ int main(int argc, char** argv)
         const double ours = Seconds([&] {
             shown = big;
             slides.OnAlbumSelected(&shown);
-            if (!QTest::qWaitFor([&] { return AllThumbnailsLoaded(slides); }, 600000)) {
-                Fail(u"the thumbnails did not all arrive"_s);
-            }
+            WaitForAllThumbnails(slides);
             slides.View()->viewport()->repaint();
         });
         // Only the first run meets a heap that never held the cells: later ones reuse what the earlier
