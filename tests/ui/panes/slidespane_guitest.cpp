@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
+#include "app/helpers.h"
 #include "app/stringtable.h"
 #include "slidesfixture.h"
 #include "support/testfiles.h"
@@ -47,6 +48,14 @@ TEST_F(SlidesPaneTest, OwnAlbumShowsEveryPhotoNumberedInOrderWithTheFirstSelecte
     // A landscape thumbnail fills the box's width, a portrait one its height.
     EXPECT_EQ(slides->Cells()[0]->PictureRect().width(), 100);
     EXPECT_EQ(slides->Cells()[1]->PictureRect().height(), 75);
+
+    int chosen = 0;
+    slides->AddPhotosFlow().SetFileChooser([&](QWidget*) {
+        ++chosen;
+        return QStringList();
+    });
+    Click(slides->AddPhotosButton());
+    EXPECT_EQ(chosen, 1);
 
     Click(slides->InviteButton());
     ASSERT_EQ(platform().openedUrls.size(), 1);
@@ -214,10 +223,12 @@ TEST_F(SlidesPaneTest, DroppingTheSelectedSlideReordersAfterTheNote)
         // Where the drop lands: in front of this place's cell, or below the grid (-1).
         int beforeIndex;
         int target;
+        bool untitled = false;
     };
     const Case cases[] = {
         {"place 2 to the gap before place 5", 1, 4, 3},
         {"place 1 below the last row", 0, -1, 9},
+        {"a photo without a title to the front", 2, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,7 +240,11 @@ TEST_F(SlidesPaneTest, DroppingTheSelectedSlideReordersAfterTheNote)
             c.beforeIndex >= 0
                 ? SlidePosition(grid, c.beforeIndex, CSlideWnd::kWidth, CSlideWnd::kHeight) + QPoint(10, 50)
                 : QPoint(10, grid.rows * CSlideWnd::kHeight + 30);
-        const QString title = u"Flower %1"_s.arg(c.source + 1);
+        QString title = (*community.GetPhotoList(album.albumId, true))[c.source].title;
+        if (c.untitled) {
+            (*community.GetPhotoList(album.albumId, true))[c.source].title.clear();
+            title = u"Untitled"_s;
+        }
         script.Expect<CQuickNoteDlg>([&](CQuickNoteDlg& note) {
             EXPECT_EQ(note.NoteText(),
                       u"Move photo #%1 (%2) from position %1 to position %3?"_s.arg(c.source + 1)
@@ -497,4 +512,23 @@ TEST_F(SlidesPaneTest, TheMarkShowsInRedWhileTheSlideIsOverTheGapAndGoesOnLeavin
     EXPECT_EQ(slides->View()->InsertionMark(), QPoint(-1, -1));
     EXPECT_NE(viewport->grab().toImage().pixel(line), qRgb(0xE1, 0, 0));
     EXPECT_EQ(statusTexts, (QStringList{LoadString(ids::RearrangeHint), LoadString(ids::Ready)}));
+}
+
+TEST_F(SlidesPaneTest, OnAScreenOf256ColoursThumbnailsUseTheSharedPalette)
+{
+    platform().m_depth = 8;
+    Show(Album(u"demo"_s, u"Été à Nice"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllThumbnailsLoaded(); }, 20000));
+    const QList<quint32>& palette = GetSharedPalette();
+    ASSERT_FALSE(palette.isEmpty());
+    CSlideWnd* cell = slides->Cells()[0];
+    const QImage shot = cell->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Inside the sunken frame.
+    const QRect inside = cell->PictureRect().adjusted(1, 1, -2, -2);
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            ASSERT_TRUE(palette.contains(shot.pixel(x, y)))
+                << x << "," << y << " " << std::hex << shot.pixel(x, y);
+        }
+    }
 }
