@@ -289,9 +289,10 @@ int main(int argc, char** argv)
         oursMs.push_back(ours * 1000);
         curlMs.push_back(keepAlive * 1000);
         std::printf("run %d: rebuild+paint %.3f ms/photo at %d, %.3f ms/photo at %d; all thumbnails %.0f ms, "
-                    "curl %.0f ms, curl --http1.0 %.0f ms; memory %+.1f MB (first run only)\n",
+                    "curl %.0f ms, curl --http1.0 %.0f ms%s\n",
                     run + 1, perBig * 1000, kBig, perSmall * 1000, kSmall, ours * 1000, keepAlive * 1000,
-                    http10 * 1000, run == 0 ? memory.front() : 0.0);
+                    http10 * 1000,
+                    run == 0 ? qPrintable(u"; memory %1 MB"_s.arg(memory.front(), 0, 'f', 1)) : "");
         std::fflush(stdout);
     }
     std::printf("medians over %d runs:\n", runs);
