@@ -176,8 +176,8 @@ void CPaneSlidesDlg::Rebuild(int selectIndex, int selectPhotoId)
     m_invite->setEnabled(count > 0);
     m_view->SetFilesAccepted(AcceptsFiles());
 
-    // A cell still showing the same photo's thumbnail is kept with its picture; the others go, and
-    // are deleted only once every handler that may hold them (a running drag among them) is done.
+    // Within one album a photo keeps its cell, and with it the thumbnail already fetched; the other
+    // cells go, deleted only once every handler that may hold them (a running drag among them) is done.
     QList<CSlideWnd*> spare = sameAlbum ? previous : QList<CSlideWnd*>();
     for (CSlideWnd* cell : previous) {
         if (!sameAlbum) {
@@ -187,7 +187,9 @@ void CPaneSlidesDlg::Rebuild(int selectIndex, int selectPhotoId)
     for (int i = 0; i < count; ++i) {
         const CPhoto& photo = (*photos)[i];
         const auto kept = std::find_if(spare.begin(), spare.end(), [&](const CSlideWnd* cell) {
-            return cell->PhotoId() == photo.photoId && cell->ThumbnailUrl() == photo.thumbnailUrl;
+            // A cell that fetched nothing yet is as good as a new one.
+            return cell->PhotoId() == photo.photoId &&
+                   (cell->ThumbnailUrl().isEmpty() || cell->ThumbnailUrl() == photo.thumbnailUrl);
         });
         CSlideWnd* cell = nullptr;
         if (kept != spare.end()) {
