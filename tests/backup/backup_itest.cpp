@@ -95,8 +95,9 @@ protected:
     void DuringTheFirstTransfer(std::function<void()> action)
     {
         ServiceFaultRequest slow = PictureFault(ServiceFault::Slow);
-        slow.bytes = 1024;
-        slow.milliseconds = 200;
+        // About a second for a photo: slow enough to act in the middle, quick enough to let it arrive.
+        slow.bytes = 8192;
+        slow.milliseconds = 100;
         ASSERT_TRUE(service.InjectFault(slow));
         recorder.onTransferLine = [this, done = false,
                                    action = std::move(action)](const QString& line) mutable {
@@ -396,26 +397,51 @@ TEST_F(Backup, CancelAbortsTheTransferAndAsksWhetherToGoOn)
     EXPECT_EQ(recorder.transferRunning.last(), false);
 }
 
-TEST_F(Backup, StopEndsTheBackupWithoutAQuestionAndTheReportStillCloses)
+// Either way of stopping ends the backup at the photo under way, asks nothing and still finishes the
+// report; only Stop gives up that photo's transfer, RequestStop lets it arrive and saves it.
+TEST_F(Backup, StoppingEndsTheBackupAtThePhotoUnderWayWithoutAQuestion)
 {
+    struct Case {
+        const char* name;
+        void (CBackupEngine::*stop)();
+        bool photoSaved;
+    };
+    const Case cases[] = {
+        {"Stop", &CBackupEngine::Stop, false},
+        {"RequestStop", &CBackupEngine::RequestStop, true},
+    };
     LogIn(community, u"pro"_s);
     const CAlbum album = OwnAlbum(u"Alpine Hikes"_s);
-    bool stopped = false;
-    ASSERT_NO_FATAL_FAILURE(DuringTheFirstTransfer([&] {
-        stopped = true;
-        engine->Stop();
-    }));
-    const QString folder = MakeFolder(u"backup"_s);
-    RunBackup(folder, album.albumId);
+    const CPhotoList photos = Photos(album.albumId);
+    ASSERT_GT(photos.size(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh cache each time: the first photo must come over the slow wire, not from disk.
+        NetCache().DeleteAll();
+        const int finishedBefore = recorder.finished;
+        bool stopped = false;
+        ASSERT_NO_FATAL_FAILURE(DuringTheFirstTransfer([&] {
+            stopped = true;
+            (engine.get()->*c.stop)();
+        }));
+        const QString folder = MakeFolder(u"backup-"_s + QString::fromLatin1(c.name));
+        RunBackup(folder, album.albumId);
 
-    EXPECT_TRUE(stopped);
-    EXPECT_TRUE(engine->Stopped());
-    EXPECT_TRUE(seam.shown.empty()) << "a stopped backup asks nothing";
-    EXPECT_TRUE(Entries(folder + u'/' + Number(album.albumId)).isEmpty());
-    const QByteArray text = ReadFile(ReportPath(folder));
-    EXPECT_EQ(text.count("<tr><td bgcolor=white>"), 1) << "the row of the photo the backup stopped at";
-    EXPECT_TRUE(text.endsWith("</center></body></html>"));
-    EXPECT_EQ(recorder.finished, 1);
+        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(engine->Stopped());
+        EXPECT_TRUE(seam.shown.empty()) << "a stopped backup asks nothing";
+        const QString albumFolder = folder + u'/' + Number(album.albumId);
+        const QString first = Number(photos[0].photoId) + u".jpg"_s;
+        EXPECT_EQ(Entries(albumFolder), c.photoSaved ? QStringList{first} : QStringList());
+        if (c.photoSaved) {
+            EXPECT_EQ(ReadFile(albumFolder + u'/' + first), Fetch(photos[0].fullUrl));
+            EXPECT_TRUE(engine->Skipped().isEmpty());
+        }
+        const QByteArray text = ReadFile(ReportPath(folder));
+        EXPECT_EQ(text.count("<tr><td bgcolor=white>"), 1) << "the row of the photo the backup stopped at";
+        EXPECT_TRUE(text.endsWith("</center></body></html>"));
+        EXPECT_EQ(recorder.finished, finishedBefore + 1);
+    }
 }
 
 TEST_F(Backup, TheDownloadCacheServesARunAfterTheFolderWasDeleted)
