@@ -13,7 +13,7 @@
 #include "app/helpers.h"
 #include "app/serviceaddress.h"
 #include "app/settingsstore.h"
-#include "app/stringtable.h"
+#include "support/membertexts.h"
 #include "backup/backupengine.h"
 #include "backup/backupfiles.h"
 #include "backuprecorder.h"
@@ -170,8 +170,8 @@ TEST_F(Backup, CopiesEveryPhotoWritesTheReportAndASecondRunFetchesNothing)
     int photoRows = 0;
     for (qsizetype i = 0; i < albums.size(); ++i) {
         ExpectAlbumCopied(folder, albums[i].albumId);
-        headlines.append(FormatText(LoadString(ids::BackupHeadline),
-                                    {u"Processing album %1 of 4."_s.arg(i + 1), albums[i].title.left(50)}));
+        headlines.append(
+            BackupHeadlineText(u"Processing album %1 of 4."_s.arg(i + 1), albums[i].title.left(50)));
         photoRows += int(Photos(albums[i].albumId).size());
     }
     EXPECT_EQ(headlines, recorder.headlines);
@@ -320,9 +320,9 @@ TEST_F(Backup, AnswerNoEndsTheBackupAndTheReportStillClosesAndOpens)
     const CPhoto photo = Photos(album.albumId).first();
     const QString path = folder + u'/' + Number(album.albumId) + u'/' + Number(photo.photoId) + u".jpg"_s;
     ASSERT_EQ(seam.shown.size(), 1u);
-    EXPECT_EQ(seam.shown[0].text, FormatText(LoadString(ids::PhotoNotRetrieved), {path}));
-    EXPECT_EQ(seam.shown[0].icon, CUserInteraction::Icon::Exclamation);
-    EXPECT_EQ(seam.shown[0].buttons, CUserInteraction::Buttons::YesNo);
+    EXPECT_EQ(seam.ShownAt(0).text, PhotoNotRetrievedText(path));
+    EXPECT_EQ(seam.ShownAt(0).icon, CUserInteraction::Icon::Exclamation);
+    EXPECT_EQ(seam.ShownAt(0).buttons, CUserInteraction::Buttons::YesNo);
     EXPECT_TRUE(engine->Stopped());
     EXPECT_TRUE(Entries(folder + u'/' + Number(album.albumId)).isEmpty());
     EXPECT_EQ(Entries(folder), (QStringList{Number(album.albumId), u"My Velmora Photos Report.html"_s}));
@@ -356,7 +356,7 @@ TEST_F(Backup, APhotoThatDoesNotArriveWholeLeavesNoFileAndTheNextRunFetchesIt)
 
         const QString missing = albumFolder + Number(photos[0].photoId) + u".jpg"_s;
         ASSERT_EQ(seam.shown.size(), 1u);
-        EXPECT_EQ(seam.shown[0].text, FormatText(LoadString(ids::PhotoNotRetrieved), {missing}));
+        EXPECT_EQ(seam.ShownAt(0).text, PhotoNotRetrievedText(missing));
         seam.shown.clear();
         EXPECT_FALSE(engine->Stopped());
         ASSERT_EQ(engine->Skipped().size(), 1);
@@ -389,7 +389,7 @@ TEST_F(Backup, CancelAbortsTheTransferAndAsksWhetherToGoOn)
     const QString aborted =
         folder + u'/' + Number(album.albumId) + u'/' + Number(photos[0].photoId) + u".jpg"_s;
     ASSERT_EQ(seam.shown.size(), 1u);
-    EXPECT_EQ(seam.shown[0].text, FormatText(LoadString(ids::PhotoNotRetrieved), {aborted}));
+    EXPECT_EQ(seam.ShownAt(0).text, PhotoNotRetrievedText(aborted));
     EXPECT_FALSE(QFileInfo::exists(aborted));
     EXPECT_EQ(Entries(folder + u'/' + Number(album.albumId)).size(), 3) << "the backup went on";
     EXPECT_EQ(recorder.transferRunning.first(), true);
@@ -551,9 +551,9 @@ TEST_F(Backup, AReportThatCannotBeCreatedIsToldAndThePhotosAreStillCopied)
     RunBackup(folder, album.albumId);
 
     ASSERT_EQ(seam.shown.size(), 1u);
-    EXPECT_EQ(seam.shown[0].kind, Kind::Message);
-    EXPECT_TRUE(seam.shown[0].text.contains(ReportPath(folder)));
-    EXPECT_EQ(seam.shown[0].icon, CUserInteraction::Icon::Exclamation);
+    EXPECT_EQ(seam.ShownAt(0).kind, Kind::Message);
+    EXPECT_TRUE(seam.ShownAt(0).text.contains(ReportPath(folder)));
+    EXPECT_EQ(seam.ShownAt(0).icon, CUserInteraction::Icon::Exclamation);
     ExpectAlbumCopied(folder, album.albumId);
     EXPECT_FALSE(engine->ReportWritten());
     EXPECT_TRUE(platform().openedUrls.isEmpty());
@@ -574,7 +574,7 @@ TEST_F(Backup, AnAlbumWhosePhotosCannotBeListedKeepsItsHeadRowsOnly)
     const QString folder = MakeFolder(u"backup"_s);
     RunBackup(folder, album.albumId);
 
-    EXPECT_EQ(seam.shown[0].text, u"The album is being moved."_s);
+    EXPECT_EQ(seam.ShownAt(0).text, u"The album is being moved."_s);
     EXPECT_EQ(engine->UnlistedAlbums(), QList<int>{album.albumId});
     EXPECT_TRUE(Entries(folder + u'/' + Number(album.albumId)).isEmpty());
     const QByteArray text = ReadFile(ReportPath(folder));

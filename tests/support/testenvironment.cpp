@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/serviceaddress.h"
 #include "app/settingsstore.h"
+#include "net/httpconnection.h"
 #include "net/netcache.h"
 
 QString TestDataPath(const QString& relative)
@@ -26,6 +28,8 @@ QString CopyTestData(const QString& relative, const QString& folder)
 }
 
 AlbrevoTest::AlbrevoTest()
+    : m_previousOverrides(ServiceOverrides()), m_previousTimeout(CHttpConnection::DefaultTimeout()),
+      m_previousMaxBody(CHttpConnection::DefaultMaxBody())
 {
     EXPECT_TRUE(m_dir.isValid());
     auto platform = std::make_unique<CRecordingPlatform>(m_dir.path());
@@ -42,6 +46,9 @@ AlbrevoTest::~AlbrevoTest()
     SetNetCache(std::move(m_previousCache));
     SetSettings(std::move(m_previousSettings));
     SetPlatform(std::move(m_previousPlatform));
+    SetServiceOverrides(m_previousOverrides.first, m_previousOverrides.second);
+    CHttpConnection::SetDefaultTimeout(m_previousTimeout);
+    CHttpConnection::SetDefaultMaxBody(m_previousMaxBody);
 }
 
 QString AlbrevoTest::MakeFolder(const QString& name) const

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <QDateTime>
@@ -31,7 +33,9 @@ struct CFakeClock {
 
 // Every test of the core runs inside its own world: a fresh temporary folder holding the settings
 // file, the temporary-files folder, the cache and the desktop, installed as the process's settings
-// store, platform and download cache for the test's lifetime.
+// store, platform and download cache for the test's lifetime. The rest of the process-wide state a
+// test may change (the service overrides, the HTTP default time-out and body limit) is saved first
+// and restored at the end, also after a failed assertion.
 class AlbrevoTest : public ::testing::Test {
 protected:
     AlbrevoTest();
@@ -53,4 +57,7 @@ private:
     std::unique_ptr<CPlatform> m_previousPlatform;
     std::unique_ptr<CSettingsStore> m_previousSettings;
     std::unique_ptr<CNetCache> m_previousCache;
+    std::pair<QString, QString> m_previousOverrides;
+    std::chrono::milliseconds m_previousTimeout{};
+    qint64 m_previousMaxBody = 0;
 };

@@ -14,11 +14,7 @@ protected:
         ASSERT_TRUE(service.Start()) << service.Error().toStdString();
         SetServiceOverrides(service.HostPort(), service.BaseUrl());
     }
-    void TearDown() override
-    {
-        SetServiceOverrides({}, {});
-        EXPECT_TRUE(service.Stop()) << service.Error().toStdString();
-    }
+    void TearDown() override { EXPECT_TRUE(service.Stop()) << service.Error().toStdString(); }
 
     CVelmoraServiceProcess service;
 };
