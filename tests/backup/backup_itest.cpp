@@ -52,10 +52,10 @@ QStringList Entries(const QString& folder)
                                   QDir::Name);
 }
 
-ServiceFaultRequest PictureFault(ServiceFault fault, int count = 1)
+FaultPlan PictureFault(FaultPlan::Kind fault, int count = 1)
 {
-    ServiceFaultRequest request;
-    request.fault = fault;
+    FaultPlan request;
+    request.kind = fault;
     request.match = u"picture"_s;
     request.count = count;
     return request;
@@ -94,7 +94,7 @@ protected:
     // Pictures arrive slowly; the action runs once, in the middle of the first transfer.
     void DuringTheFirstTransfer(std::function<void()> action)
     {
-        ServiceFaultRequest slow = PictureFault(ServiceFault::Slow);
+        FaultPlan slow = PictureFault(FaultPlan::Kind::Slow);
         slow.bytes = 1024;
         slow.milliseconds = 200;
         ASSERT_TRUE(service.InjectFault(slow));
@@ -209,7 +209,7 @@ TEST_F(Backup, CopiesEveryPhotoWritesTheReportAndASecondRunFetchesNothing)
         }
     }
     NetCache().DeleteAll();
-    ASSERT_TRUE(service.InjectFault(PictureFault(ServiceFault::Refuse, -1)));
+    ASSERT_TRUE(service.InjectFault(PictureFault(FaultPlan::Kind::Refuse, -1)));
     RunBackup(folder);
     EXPECT_TRUE(seam.shown.empty());
     EXPECT_TRUE(engine->Skipped().isEmpty());
@@ -311,7 +311,7 @@ TEST_F(Backup, ALongTitleIsCutInTheProgressLinesAndWrittenWholeAndEscapedInTheRe
 TEST_F(Backup, AnswerNoEndsTheBackupAndTheReportStillClosesAndOpens)
 {
     LogIn(community, u"demo"_s);
-    ASSERT_TRUE(service.InjectFault(PictureFault(ServiceFault::Drop)));
+    ASSERT_TRUE(service.InjectFault(PictureFault(FaultPlan::Kind::Drop)));
     seam.AnswerMessage(Answer::No);
     const QString folder = MakeFolder(u"backup"_s);
     RunBackup(folder);
@@ -344,8 +344,8 @@ TEST_F(Backup, APhotoThatDoesNotArriveWholeLeavesNoFileAndTheNextRunFetchesIt)
     const CPhotoList photos = Photos(album.albumId);
     ASSERT_EQ(photos.size(), 4);
     // Cut off halfway, never answered, reset, and an error page instead of the picture.
-    for (const ServiceFault fault :
-         {ServiceFault::Truncate, ServiceFault::Drop, ServiceFault::Reset, ServiceFault::Refuse}) {
+    for (const FaultPlan::Kind fault : {FaultPlan::Kind::Truncate, FaultPlan::Kind::Drop,
+                                        FaultPlan::Kind::Reset, FaultPlan::Kind::Refuse}) {
         SCOPED_TRACE(int(fault));
         NetCache().DeleteAll();
         ASSERT_TRUE(service.InjectFault(PictureFault(fault)));
@@ -427,7 +427,7 @@ TEST_F(Backup, TheDownloadCacheServesARunAfterTheFolderWasDeleted)
     RunBackup(folder, album.albumId);
     ASSERT_TRUE(QDir(folder).removeRecursively());
 
-    ASSERT_TRUE(service.InjectFault(PictureFault(ServiceFault::Refuse, -1)));
+    ASSERT_TRUE(service.InjectFault(PictureFault(FaultPlan::Kind::Refuse, -1)));
     RunBackup(folder, album.albumId);
     EXPECT_TRUE(seam.shown.empty());
     EXPECT_TRUE(engine->Skipped().isEmpty());
@@ -564,8 +564,8 @@ TEST_F(Backup, AnAlbumWhosePhotosCannotBeListedKeepsItsHeadRowsOnly)
 {
     LogIn(community, u"pro"_s);
     const CAlbum album = OwnAlbum(u"Street Art"_s);
-    ServiceFaultRequest refuse;
-    refuse.fault = ServiceFault::Refuse;
+    FaultPlan refuse;
+    refuse.kind = FaultPlan::Kind::Refuse;
     refuse.match = u"getAllPhotos"_s;
     refuse.text = u"The album is being moved."_s;
     ASSERT_TRUE(service.InjectFault(refuse));

@@ -151,24 +151,24 @@ protected:
     // Arms the fault for the next request of that kind; the proxy is made to go away.
     void Arm(const QString& match)
     {
-        ServiceFaultRequest request;
+        FaultPlan request;
         request.match = match;
         switch (fault()) {
         case Fault::DroppedBeforeAnswer:
-            request.fault = ServiceFault::Drop;
+            request.kind = FaultPlan::Kind::Drop;
             break;
         case Fault::DroppedMidBody:
-            request.fault = ServiceFault::Truncate;
+            request.kind = FaultPlan::Kind::Truncate;
             break;
         case Fault::StallPastTimeOut:
-            request.fault = ServiceFault::Stall;
+            request.kind = FaultPlan::Kind::Stall;
             request.milliseconds = kStallMs;
             break;
         case Fault::Reset:
-            request.fault = ServiceFault::Reset;
+            request.kind = FaultPlan::Kind::Reset;
             break;
         case Fault::Garbage:
-            request.fault = ServiceFault::Garbage;
+            request.kind = FaultPlan::Kind::Garbage;
             break;
         case Fault::ProxyGone:
             ProxyGoesAway();

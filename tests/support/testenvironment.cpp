@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "app/serviceaddress.h"
 #include "app/settingsstore.h"
@@ -25,6 +26,17 @@ QString CopyTestData(const QString& relative, const QString& folder)
     EXPECT_TRUE(QFile::copy(TestDataPath(relative), target)) << relative.toStdString();
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return target;
+}
+
+bool ToolAvailable(const QString& program)
+{
+    if (!QStandardPaths::findExecutable(program).isEmpty()) {
+        return true;
+    }
+    if (qEnvironmentVariableIsSet("CI")) {
+        ADD_FAILURE() << program.toStdString() << " is not installed (tools/setup installs it)";
+    }
+    return false;
 }
 
 AlbrevoTest::AlbrevoTest()

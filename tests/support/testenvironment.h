@@ -22,6 +22,11 @@ QString TestDataPath(const QString& relative);
 // Copies a file of tests/data into a folder and returns the copy's path.
 QString CopyTestData(const QString& relative, const QString& folder);
 
+// Whether a program the tests compare against or drive (cjpeg, convert, script, ...) is installed.
+// Where it is missing the test skips that part, except under CI (the environment variable CI is set):
+// tools/setup installs them all there, so a missing one fails the test.
+bool ToolAvailable(const QString& program);
+
 // A clock the tests move by hand.
 struct CFakeClock {
     QDateTime now = QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0));
