@@ -10,7 +10,8 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include "helpers.h"
+#include "programpaths.h"
+#include "textformat.h"
 #include "platform/platform.h"
 #include "settingsstore.h"
 #include "stringtable.h"

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QEventLoop>
 
-#include "app/helpers.h"
+#include "app/browser.h"
+#include "app/proxysettings.h"
+#include "app/textformat.h"
 #include "app/serviceaddress.h"
 #include "app/settingsstore.h"
 #include "app/stringtable.h"

@@ -1,6 +1,6 @@
 #include "community.h"
 
-#include "app/helpers.h"
+#include "app/proxysettings.h"
 #include "app/serviceaddress.h"
 #include "app/stringtable.h"
 #include "app/userinteraction.h"

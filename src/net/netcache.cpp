@@ -15,7 +15,8 @@
 #include <QLockFile>
 #include <QSaveFile>
 
-#include "app/helpers.h"
+#include "app/textformat.h"
+#include "app/wiretext.h"
 #include "platform/platform.h"
 
 using namespace Qt::StringLiterals;

@@ -6,7 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/helpers.h"
+#include "app/browser.h"
+#include "app/programpaths.h"
+#include "app/proxysettings.h"
+#include "app/screencolors.h"
+#include "app/tempfiles.h"
+#include "app/textformat.h"
+#include "app/wiretext.h"
 #include "app/settingsstore.h"
 #include "support/immutablefolder.h"
 #include "support/qtprinters.h"
@@ -185,6 +191,21 @@ TEST_F(HelpersTest, TempFileNamesAreFreshAndInsideVelmoraAfx)
     EXPECT_TRUE(first.startsWith(GetTempFolder() + u"VelmoraAfx/afx"_s));
     EXPECT_FALSE(QFileInfo::exists(first));
     EXPECT_TRUE(QFileInfo(GetTempFolder() + u"VelmoraAfx"_s).isDir());
+}
+
+TEST_F(HelpersTest, TempJpegFilesAreCreatedOwnerOnlyAndEndInJpg)
+{
+    const QString first = MakeTempJpegFileName();
+    const QString second = MakeTempJpegFileName();
+    EXPECT_NE(first, second);
+    for (const QString& name : {first, second}) {
+        EXPECT_TRUE(name.startsWith(GetTempFolder() + u"VelmoraAfx/afx"_s)) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(u".jpg"_s)) << name.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_size, 0);
+    }
 }
 
 TEST_F(HelpersTest, FoldersEndWithASlash)
