@@ -67,8 +67,8 @@ protected:
     // Pictures arrive slowly; the action runs once, while the first one is on its way.
     void DuringTheFirstTransfer(std::function<void()> action)
     {
-        ServiceFaultRequest slow;
-        slow.fault = ServiceFault::Slow;
+        FaultPlan slow;
+        slow.kind = FaultPlan::Kind::Slow;
         slow.match = u"picture"_s;
         slow.bytes = 1024;
         slow.milliseconds = 200;
