@@ -136,6 +136,9 @@ protected:
 
     void SetUp() override
     {
+        if (fault() == Fault::ProxyGone && !CTinyproxy::Installed()) {
+            GTEST_SKIP() << "tinyproxy is not installed";
+        }
         service = std::make_unique<CVelmoraServiceProcess>(CVelmoraServiceProcess::Options{
             true,
             {u"--update-text"_s, u"Update?"_s, u"--update-package"_s, m_packageFolder + u"/update.dat"_s},
@@ -145,7 +148,10 @@ protected:
         CHttpConnection::SetDefaultTimeout(kTimeOut);
         community.SetCredentials(u"pro"_s, u"pro"_s);
     }
-    void TearDown() override { EXPECT_TRUE(service->Stop()) << "the service did not end cleanly"; }
+    void TearDown() override
+    {
+        EXPECT_TRUE(!service || service->Stop()) << "the service did not end cleanly";
+    }
 
     Fault fault() const { return std::get<0>(GetParam()); }
 

@@ -28,9 +28,9 @@ QString CopyTestData(const QString& relative, const QString& folder)
     return target;
 }
 
-bool ToolAvailable(const QString& program)
+bool ToolAvailable(const QString& program, const QStringList& paths)
 {
-    if (!QStandardPaths::findExecutable(program).isEmpty()) {
+    if (!QStandardPaths::findExecutable(program, paths).isEmpty()) {
         return true;
     }
     if (qEnvironmentVariableIsSet("CI")) {

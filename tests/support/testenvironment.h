@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "qtprinters.h"
@@ -25,7 +26,8 @@ QString CopyTestData(const QString& relative, const QString& folder);
 // Whether a program the tests compare against or drive (cjpeg, convert, script, ...) is installed.
 // Where it is missing the test skips that part, except under CI (the environment variable CI is set):
 // tools/setup installs them all there, so a missing one fails the test.
-bool ToolAvailable(const QString& program);
+// Without paths the program is looked for on PATH.
+bool ToolAvailable(const QString& program, const QStringList& paths = {});
 
 // A clock the tests move by hand.
 struct CFakeClock {
