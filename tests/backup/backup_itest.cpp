@@ -13,7 +13,7 @@
 #include "app/textformat.h"
 #include "app/serviceaddress.h"
 #include "app/settingsstore.h"
-#include "app/stringtable.h"
+#include "support/membertexts.h"
 #include "backup/backupengine.h"
 #include "backup/backupfiles.h"
 #include "backuprecorder.h"
@@ -52,10 +52,10 @@ QStringList Entries(const QString& folder)
                                   QDir::Name);
 }
 
-ServiceFaultRequest PictureFault(ServiceFault fault, int count = 1)
+FaultPlan PictureFault(FaultPlan::Kind fault, int count = 1)
 {
-    ServiceFaultRequest request;
-    request.fault = fault;
+    FaultPlan request;
+    request.kind = fault;
     request.match = u"picture"_s;
     request.count = count;
     return request;
@@ -94,7 +94,7 @@ protected:
     // Pictures arrive slowly; the action runs once, in the middle of the first transfer.
     void DuringTheFirstTransfer(std::function<void()> action)
     {
-        ServiceFaultRequest slow = PictureFault(ServiceFault::Slow);
+        FaultPlan slow = PictureFault(FaultPlan::Kind::Slow);
         // About a second for a photo: slow enough to act in the middle, quick enough to let it arrive.
         slow.bytes = 8192;
         slow.milliseconds = 100;
@@ -171,8 +171,8 @@ TEST_F(Backup, CopiesEveryPhotoWritesTheReportAndASecondRunFetchesNothing)
     int photoRows = 0;
     for (qsizetype i = 0; i < albums.size(); ++i) {
         ExpectAlbumCopied(folder, albums[i].albumId);
-        headlines.append(FormatText(LoadString(ids::BackupHeadline),
-                                    {u"Processing album %1 of 4."_s.arg(i + 1), albums[i].title.left(50)}));
+        headlines.append(
+            BackupHeadlineText(u"Processing album %1 of 4."_s.arg(i + 1), albums[i].title.left(50)));
         photoRows += int(Photos(albums[i].albumId).size());
     }
     EXPECT_EQ(headlines, recorder.headlines);
@@ -210,7 +210,7 @@ TEST_F(Backup, CopiesEveryPhotoWritesTheReportAndASecondRunFetchesNothing)
         }
     }
     NetCache().DeleteAll();
-    ASSERT_TRUE(service.InjectFault(PictureFault(ServiceFault::Refuse, -1)));
+    ASSERT_TRUE(service.InjectFault(PictureFault(FaultPlan::Kind::Refuse, -1)));
     RunBackup(folder);
     EXPECT_TRUE(seam.shown.empty());
     EXPECT_TRUE(engine->Skipped().isEmpty());
@@ -312,7 +312,7 @@ TEST_F(Backup, ALongTitleIsCutInTheProgressLinesAndWrittenWholeAndEscapedInTheRe
 TEST_F(Backup, AnswerNoEndsTheBackupAndTheReportStillClosesAndOpens)
 {
     LogIn(community, u"demo"_s);
-    ASSERT_TRUE(service.InjectFault(PictureFault(ServiceFault::Drop)));
+    ASSERT_TRUE(service.InjectFault(PictureFault(FaultPlan::Kind::Drop)));
     seam.AnswerMessage(Answer::No);
     const QString folder = MakeFolder(u"backup"_s);
     RunBackup(folder);
@@ -321,9 +321,9 @@ TEST_F(Backup, AnswerNoEndsTheBackupAndTheReportStillClosesAndOpens)
     const CPhoto photo = Photos(album.albumId).first();
     const QString path = folder + u'/' + Number(album.albumId) + u'/' + Number(photo.photoId) + u".jpg"_s;
     ASSERT_EQ(seam.shown.size(), 1u);
-    EXPECT_EQ(seam.shown[0].text, FormatText(LoadString(ids::PhotoNotRetrieved), {path}));
-    EXPECT_EQ(seam.shown[0].icon, CUserInteraction::Icon::Exclamation);
-    EXPECT_EQ(seam.shown[0].buttons, CUserInteraction::Buttons::YesNo);
+    EXPECT_EQ(seam.ShownAt(0).text, PhotoNotRetrievedText(path));
+    EXPECT_EQ(seam.ShownAt(0).icon, CUserInteraction::Icon::Exclamation);
+    EXPECT_EQ(seam.ShownAt(0).buttons, CUserInteraction::Buttons::YesNo);
     EXPECT_TRUE(engine->Stopped());
     EXPECT_TRUE(Entries(folder + u'/' + Number(album.albumId)).isEmpty());
     EXPECT_EQ(Entries(folder), (QStringList{Number(album.albumId), u"My Velmora Photos Report.html"_s}));
@@ -345,8 +345,8 @@ TEST_F(Backup, APhotoThatDoesNotArriveWholeLeavesNoFileAndTheNextRunFetchesIt)
     const CPhotoList photos = Photos(album.albumId);
     ASSERT_EQ(photos.size(), 4);
     // Cut off halfway, never answered, reset, and an error page instead of the picture.
-    for (const ServiceFault fault :
-         {ServiceFault::Truncate, ServiceFault::Drop, ServiceFault::Reset, ServiceFault::Refuse}) {
+    for (const FaultPlan::Kind fault : {FaultPlan::Kind::Truncate, FaultPlan::Kind::Drop,
+                                        FaultPlan::Kind::Reset, FaultPlan::Kind::Refuse}) {
         SCOPED_TRACE(int(fault));
         NetCache().DeleteAll();
         ASSERT_TRUE(service.InjectFault(PictureFault(fault)));
@@ -357,7 +357,7 @@ TEST_F(Backup, APhotoThatDoesNotArriveWholeLeavesNoFileAndTheNextRunFetchesIt)
 
         const QString missing = albumFolder + Number(photos[0].photoId) + u".jpg"_s;
         ASSERT_EQ(seam.shown.size(), 1u);
-        EXPECT_EQ(seam.shown[0].text, FormatText(LoadString(ids::PhotoNotRetrieved), {missing}));
+        EXPECT_EQ(seam.ShownAt(0).text, PhotoNotRetrievedText(missing));
         seam.shown.clear();
         EXPECT_FALSE(engine->Stopped());
         ASSERT_EQ(engine->Skipped().size(), 1);
@@ -390,7 +390,7 @@ TEST_F(Backup, CancelAbortsTheTransferAndAsksWhetherToGoOn)
     const QString aborted =
         folder + u'/' + Number(album.albumId) + u'/' + Number(photos[0].photoId) + u".jpg"_s;
     ASSERT_EQ(seam.shown.size(), 1u);
-    EXPECT_EQ(seam.shown[0].text, FormatText(LoadString(ids::PhotoNotRetrieved), {aborted}));
+    EXPECT_EQ(seam.ShownAt(0).text, PhotoNotRetrievedText(aborted));
     EXPECT_FALSE(QFileInfo::exists(aborted));
     EXPECT_EQ(Entries(folder + u'/' + Number(album.albumId)).size(), 3) << "the backup went on";
     EXPECT_EQ(recorder.transferRunning.first(), true);
@@ -453,7 +453,7 @@ TEST_F(Backup, TheDownloadCacheServesARunAfterTheFolderWasDeleted)
     RunBackup(folder, album.albumId);
     ASSERT_TRUE(QDir(folder).removeRecursively());
 
-    ASSERT_TRUE(service.InjectFault(PictureFault(ServiceFault::Refuse, -1)));
+    ASSERT_TRUE(service.InjectFault(PictureFault(FaultPlan::Kind::Refuse, -1)));
     RunBackup(folder, album.albumId);
     EXPECT_TRUE(seam.shown.empty());
     EXPECT_TRUE(engine->Skipped().isEmpty());
@@ -577,9 +577,9 @@ TEST_F(Backup, AReportThatCannotBeCreatedIsToldAndThePhotosAreStillCopied)
     RunBackup(folder, album.albumId);
 
     ASSERT_EQ(seam.shown.size(), 1u);
-    EXPECT_EQ(seam.shown[0].kind, Kind::Message);
-    EXPECT_TRUE(seam.shown[0].text.contains(ReportPath(folder)));
-    EXPECT_EQ(seam.shown[0].icon, CUserInteraction::Icon::Exclamation);
+    EXPECT_EQ(seam.ShownAt(0).kind, Kind::Message);
+    EXPECT_TRUE(seam.ShownAt(0).text.contains(ReportPath(folder)));
+    EXPECT_EQ(seam.ShownAt(0).icon, CUserInteraction::Icon::Exclamation);
     ExpectAlbumCopied(folder, album.albumId);
     EXPECT_FALSE(engine->ReportWritten());
     EXPECT_TRUE(platform().openedUrls.isEmpty());
@@ -590,8 +590,8 @@ TEST_F(Backup, AnAlbumWhosePhotosCannotBeListedKeepsItsHeadRowsOnly)
 {
     LogIn(community, u"pro"_s);
     const CAlbum album = OwnAlbum(u"Street Art"_s);
-    ServiceFaultRequest refuse;
-    refuse.fault = ServiceFault::Refuse;
+    FaultPlan refuse;
+    refuse.kind = FaultPlan::Kind::Refuse;
     refuse.match = u"getAllPhotos"_s;
     refuse.text = u"The album is being moved."_s;
     ASSERT_TRUE(service.InjectFault(refuse));
@@ -600,7 +600,7 @@ TEST_F(Backup, AnAlbumWhosePhotosCannotBeListedKeepsItsHeadRowsOnly)
     const QString folder = MakeFolder(u"backup"_s);
     RunBackup(folder, album.albumId);
 
-    EXPECT_EQ(seam.shown[0].text, u"The album is being moved."_s);
+    EXPECT_EQ(seam.ShownAt(0).text, u"The album is being moved."_s);
     EXPECT_EQ(engine->UnlistedAlbums(), QList<int>{album.albumId});
     EXPECT_TRUE(Entries(folder + u'/' + Number(album.albumId)).isEmpty());
     const QByteArray text = ReadFile(ReportPath(folder));

@@ -69,8 +69,8 @@ protected:
     // is on its way.
     void DuringTheFirstTransfer(std::function<void()> action)
     {
-        ServiceFaultRequest slow;
-        slow.fault = ServiceFault::Slow;
+        FaultPlan slow;
+        slow.kind = FaultPlan::Kind::Slow;
         slow.match = u"picture"_s;
         slow.bytes = 8192;
         slow.milliseconds = 100;

@@ -74,7 +74,7 @@ TEST_F(PhotoPaneTest, EditSendsOnlyWhatChanged)
 
     // OK without a change sends nothing: a refused update would show the service's error.
     ASSERT_TRUE(
-        service.InjectFault({.fault = ServiceFault::Refuse, .match = u"updatePhotos"_s, .text = u"no"_s}));
+        service.InjectFault({.kind = FaultPlan::Kind::Refuse, .match = u"updatePhotos"_s, .text = u"no"_s}));
     script.Expect<CPhotoDlg>([](CPhotoDlg& dialog) { Click(dialog.OkButton()); });
     Click(photo->EditButton());
     ASSERT_TRUE(script.Done());

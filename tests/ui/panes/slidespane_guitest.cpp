@@ -146,7 +146,7 @@ TEST_F(SlidesPaneTest, TwoFailedThumbnailsStopTheChain)
     // Only the thumbnails ask for pictures here.
     QObject::disconnect(slides.get(), &CPaneSlidesDlg::AlbumSelected, photo.get(),
                         &CPanePhotoDlg::OnAlbumSelected);
-    ASSERT_TRUE(service.InjectFault({.fault = ServiceFault::Reset, .match = u"picture"_s, .count = 2}));
+    ASSERT_TRUE(service.InjectFault({.kind = FaultPlan::Kind::Reset, .match = u"picture"_s, .count = 2}));
     Show(Album(u"demo"_s, u"Garden Flowers"_s));
     ASSERT_EQ(slides->Cells().size(), 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return FetchesRunning() == 0; }, 20000));
@@ -187,7 +187,7 @@ TEST_F(SlidesPaneTest, ThumbnailChainFollowsTheCellsNotTheirPlaces)
     int most = 0;
     watch.check = [&] { most = std::max(most, FetchesRunning()); };
     slides->SetProgressReceiver(&watch);
-    ASSERT_TRUE(service.InjectFault({.fault = ServiceFault::Slow, .match = u"picture"_s, .count = 2}));
+    ASSERT_TRUE(service.InjectFault({.kind = FaultPlan::Kind::Slow, .match = u"picture"_s, .count = 2}));
     Show(album);
     EXPECT_EQ(FetchesRunning(), 2);
 
