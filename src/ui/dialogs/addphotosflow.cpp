@@ -33,6 +33,10 @@ void CAddPhotosFlow::AddPhotos(int albumId, const QStringList& files)
 
 void CAddPhotosFlow::Run(int albumId, const QStringList& files)
 {
+    // Prepared files are those of this run: a copy an earlier run left behind is, once the member
+    // picks it, a file of his own like any other.
+    m_created.clear();
+    m_encoded.clear();
     const int space = m_community.FindAlbum(m_community.UserName(), albumId).photosAvailable;
     if (space < 1) {
         ShowSpaceMessage(space);

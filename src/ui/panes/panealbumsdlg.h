@@ -132,6 +132,9 @@ private:
     CAlbum m_current;
     // The row selected when a drag came over the list; -1 before any drag.
     int m_dragSourceRow = -1;
+    // Whether one of our drags is over the list now: the leave of a drag we never took (files from
+    // the desktop) must not move the selection.
+    bool m_dragInside = false;
     AlbumsPaneSizes m_sizes;
     QImage m_logo;
     QBasicTimer m_promotionTimer;

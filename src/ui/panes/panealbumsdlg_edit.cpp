@@ -110,6 +110,7 @@ void CPaneAlbumsDlg::DeleteAlbum()
 void CPaneAlbumsDlg::OnDragEnter(QPoint)
 {
     m_dragSourceRow = m_list->SelectedRow();
+    m_dragInside = true;
 }
 
 void CPaneAlbumsDlg::OnDragOver(QPoint pos)
@@ -120,6 +121,10 @@ void CPaneAlbumsDlg::OnDragOver(QPoint pos)
 
 void CPaneAlbumsDlg::OnDragLeave()
 {
+    if (!m_dragInside) {
+        return;
+    }
+    m_dragInside = false;
     RestoreDragSourceRow();
 }
 
@@ -130,6 +135,7 @@ void CPaneAlbumsDlg::RestoreDragSourceRow()
 
 void CPaneAlbumsDlg::OnDrop(const QString& text, QPoint)
 {
+    m_dragInside = false;
     const bool finished = RunUserAction([&] { Drop(text); });
     if (!finished) {
         RestoreDragSourceRow();

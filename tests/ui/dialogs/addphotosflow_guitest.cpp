@@ -434,3 +434,41 @@ TEST_F(AddPhotosFlowTest, TheMembersOwnFilesAreNeverWrittenOrDeleted)
     EXPECT_EQ(TempFiles(), QStringList{u"afxOWN123.jpg"_s});
     EXPECT_EQ(Album(u"New Album"_s).photoCount, album.photoCount + 2);
 }
+
+TEST_F(AddPhotosFlowTest, ACopyLeftByAnEarlierRunIsTheMembersFileInTheNext)
+{
+    const CAlbum album = Album(u"New Album"_s);
+    const auto flipEach = [](CAddPhotosFlow& f, CPhotoList& list) {
+        for (CPhoto& photo : list) {
+            EXPECT_FALSE(f.IsPrepared(photo.photoUrl)) << photo.photoUrl.toStdString();
+            ASSERT_TRUE(f.MakeTempCopy(photo));
+            CImageHolder picture;
+            ASSERT_TRUE(picture.Load(photo.photoUrl));
+            ASSERT_TRUE(picture.Flip(true, false));
+            EXPECT_TRUE(f.WriteBack(photo, picture));
+        }
+    };
+    // The first run edits a photo and is cancelled: its edited copy stays behind.
+    auto flow = Flow({Jpeg(u"first.jpg"_s)});
+    flow->SetPhotosEditor([&](CAddPhotosFlow& f, CPhotoList& list, QWidget*) {
+        flipEach(f, list);
+        return false;
+    });
+    flow->AddPhotos(album.albumId);
+    const QStringList left = TempFiles();
+    ASSERT_EQ(left.size(), 1);
+    const QString leftover = GetTempFolder() + u"VelmoraAfx/"_s + left[0];
+    const QByteArray leftoverBytes = Bytes(leftover);
+
+    // The member then picks that copy himself: it is his file now, edited through a copy of its own.
+    flow->SetFileChooser([&](QWidget*) { return QStringList{leftover}; });
+    flow->SetPhotosEditor([&](CAddPhotosFlow& f, CPhotoList& list, QWidget*) {
+        flipEach(f, list);
+        return true;
+    });
+    flow->AddPhotos(album.albumId);
+
+    EXPECT_EQ(Bytes(leftover), leftoverBytes);
+    EXPECT_EQ(TempFiles(), left);
+    EXPECT_EQ(Album(u"New Album"_s).photoCount, album.photoCount + 1);
+}

@@ -1,5 +1,7 @@
 // Drops on the album list of the albums pane: reordering albums and moving a photo into another
 // album, and every drop that must change nothing.
+#include <QUrl>
+
 #include "albumspanetest.h"
 #include "ui/dialogs/backupdlg.h"
 #include "ui/controls/imagebutton.h"
@@ -108,6 +110,23 @@ TEST_F(AlbumsPaneDrops, ADragOverTheListShowsTheRowUnderItAndLeavingPutsTheSelec
     EXPECT_EQ(announced->size(), announcements);
     EXPECT_EQ(Announced(), u"Garden Flowers"_s);
     EXPECT_EQ(Settings().Read(settings::AlbumSel), 0);
+}
+
+TEST_F(AlbumsPaneDrops, AForeignDragPassingOverTheListLeavesTheSelectionAlone)
+{
+    Open();
+    // An earlier drag of ours, dropped where nothing moves, started at row 1.
+    pane->RefreshAlbumList(1);
+    DragAndDrop(Payload(u"EasyListItem"_s, 1), 1);
+    pane->RefreshAlbumList(3);
+    const qsizetype announcements = announced->size();
+    // Files from the desktop pass over the list: they are not ours, so nothing was hovered.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(u"/tmp/a.jpg"_s)});
+    QDragEnterEvent enter(RowCentre(0), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pane->List()->viewport(), &enter);
+    EXPECT_EQ(pane->SelectedAlbumRow(), 3);
+    EXPECT_EQ(announced->size(), announcements);
 }
 
 TEST_F(AlbumsPaneDrops, TheFullAlbumRefusesAPhoto)
