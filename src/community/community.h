@@ -100,7 +100,8 @@ public:
     bool addPhoto(int albumId, const QString& title, const QString& caption, const QString& jpegPath,
                   bool showErrors);
     void newInstall();
-    // Starts "promoInfo" on the caller's connection; the receiver reads the answer itself.
+    // Starts "promoInfo" on the caller's connection; the receiver reads the answer itself. It never
+    // asks the member anything: an exchange that cannot start ends, and the receiver is told.
     void promoInfo(CHttpConnection& connection, int promoId, int secondsTotal, CHttpNotifyReceiver* receiver);
 
     // Web actions: the command url is opened in the member's browser, which carries the action on.

@@ -211,7 +211,13 @@ void CCommunity::promoInfo(CHttpConnection& connection, int promoId, int seconds
     const QString url =
         BuildCommandUrl(u"promoInfo"_s, u"promoID=%1&secondsTotal=%2"_s.arg(promoId).arg(secondsTotal));
     connection.Prepare(CHttpConnection::kGet, url, QString(), 0, receiver, connection.Tag());
-    SendRequest(connection, false, false);
+    // A promotion is never worth a question: it is asked for again every minute, also while the
+    // member works in a dialog or the backup runs, so an exchange that cannot start just ends (the
+    // receiver is told of that end) and the Connection Error choice is never offered for it.
+    QString proxyHost;
+    int proxyPort = 0;
+    const bool useProxy = ReadProxySettings(proxyHost, proxyPort);
+    connection.Request(useProxy, proxyHost, proxyPort, false, false);
 }
 
 QString CCommunity::InviteFriendsUrl(int albumId) const

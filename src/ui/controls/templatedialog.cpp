@@ -1,10 +1,14 @@
 #include "ui/controls/templatedialog.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "ui/controls/hyperlinkstatic.h"
 
@@ -70,6 +74,44 @@ QLineEdit* CTemplateDialog::AddEdit(int x, int y, int cx, int cy)
     auto* edit = new QLineEdit(this);
     Place(edit, x, y, cx, cy);
     return edit;
+}
+
+QPlainTextEdit* CTemplateDialog::AddMultiLineEdit(int x, int y, int cx, int cy)
+{
+    auto* edit = new QPlainTextEdit(this);
+    edit->setTabChangesFocus(true);
+    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Place(edit, x, y, cx, cy);
+    return edit;
+}
+
+QListWidget* CTemplateDialog::AddListBox(int x, int y, int cx, int cy)
+{
+    auto* list = new QListWidget(this);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSortingEnabled(false);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setUniformItemSizes(true);
+    Place(list, x, y, cx, cy);
+    return list;
+}
+
+QRadioButton* CTemplateDialog::AddRadioButton(const QString& text, int x, int y, int cx, int cy,
+                                              bool startsGroup)
+{
+    // Radio buttons sit on the dialog itself, not on the group frames drawn around them, so their
+    // grouping is kept by a button group rather than by their parent.
+    if (startsGroup || !m_radioGroup) {
+        m_radioGroup = new QButtonGroup(this);
+        m_radioGroup->setExclusive(true);
+    }
+    auto* button = new QRadioButton(text, this);
+    button->setAutoExclusive(false);
+    m_radioGroup->addButton(button, int(m_radioGroup->buttons().size()));
+    Place(button, x, y, cx, cy);
+    return button;
 }
 
 QGroupBox* CTemplateDialog::AddGroup(const QString& title, int x, int y, int cx, int cy)

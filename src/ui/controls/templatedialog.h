@@ -4,11 +4,15 @@
 
 #include "ui/controls/dialogunits.h"
 
+class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class CHyperlinkStatic;
 
 // A dialog laid out like a dialog template: a fixed size and fixed control rectangles in dialog units
@@ -34,6 +38,15 @@ protected:
     QPushButton* AddCancelButton(const QString& text, int x, int y, int cx, int cy);
     QCheckBox* AddCheckBox(const QString& text, int x, int y, int cx, int cy);
     QLineEdit* AddEdit(int x, int y, int cx, int cy);
+    // An edit of several lines that wraps its words; Tab moves on to the next control, as in every
+    // other box of a dialog.
+    QPlainTextEdit* AddMultiLineEdit(int x, int y, int cx, int cy);
+    // A list of lines in the order they are added, one selectable at a time, with a vertical scroll
+    // bar when the lines need one.
+    QListWidget* AddListBox(int x, int y, int cx, int cy);
+    // A radio button of the current group; startsGroup opens a new group (the first radio button of
+    // a dialog always does). Checking one button of a group unchecks the others of that group only.
+    QRadioButton* AddRadioButton(const QString& text, int x, int y, int cx, int cy, bool startsGroup = false);
     QGroupBox* AddGroup(const QString& title, int x, int y, int cx, int cy);
     CHyperlinkStatic* AddLink(const QString& text, int x, int y, int cx, int cy,
                               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
@@ -46,4 +59,5 @@ protected:
 
 private:
     CDialogUnits m_units;
+    QButtonGroup* m_radioGroup = nullptr;
 };
