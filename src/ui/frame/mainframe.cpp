@@ -23,6 +23,9 @@
 #include "ui/frame/framesession.h"
 #include "ui/frame/splitterwnddyncreate.h"
 #include "ui/frame/windowmetrics.h"
+#include "ui/panes/panealbumsdlg.h"
+#include "ui/panes/panephotodlg.h"
+#include "ui/panes/paneslidesdlg.h"
 
 CMainFrame::CMainFrame(std::unique_ptr<CFrameSession> session) : m_session(std::move(session))
 {
@@ -88,10 +91,11 @@ void CMainFrame::CreateClient()
     m_outer = new QSplitter(Qt::Vertical, this);
     m_outer->setObjectName(QStringLiteral("outerSplitter"));
     m_outer->setChildrenCollapsible(false);
-    m_albums = new QWidget(m_outer);
+    CCommunity& community = m_session->Community();
+    m_albums = new CPaneAlbumsDlg(community, m_outer);
     m_inner = new CSplitterWndDyncreate(m_outer);
-    m_slides = new QWidget;
-    m_photo = new QWidget;
+    m_slides = new CPaneSlidesDlg(community);
+    m_photo = new CPanePhotoDlg(community);
     m_inner->SetPanes(m_slides, m_photo);
     m_outer->addWidget(m_albums);
     m_outer->addWidget(m_inner);
@@ -99,6 +103,18 @@ void CMainFrame::CreateClient()
     m_outer->setStretchFactor(0, 0);
     m_outer->setStretchFactor(1, 1);
     setCentralWidget(m_outer);
+
+    m_albums->SetProgressReceiver(this);
+    m_slides->SetProgressReceiver(this);
+    m_photo->SetProgressReceiver(this);
+    connect(m_albums, &CPaneAlbumsDlg::AlbumSelected, m_slides, &CPaneSlidesDlg::OnAlbumSelected,
+            Qt::QueuedConnection);
+    connect(m_slides, &CPaneSlidesDlg::AlbumSelected, m_photo, &CPanePhotoDlg::OnAlbumSelected);
+    connect(m_slides, &CPaneSlidesDlg::EditRequested, m_photo, &CPanePhotoDlg::OnEditPhoto);
+    connect(m_photo, &CPanePhotoDlg::PhotosChanged, m_slides, &CPaneSlidesDlg::OnPhotosChanged);
+    connect(m_slides, &CPaneSlidesDlg::AlbumsChanged, this, &CMainFrame::OnAlbumsChanged,
+            Qt::QueuedConnection);
+    connect(m_slides, &CPaneSlidesDlg::StatusText, m_statusText, &QLabel::setText);
 }
 
 QSize CMainFrame::MaximisedSize()
@@ -132,9 +148,23 @@ void CMainFrame::OnHttpProgress(CHttpConnection* connection)
 void CMainFrame::SetBusy(bool busy)
 {
     m_busy = busy;
+    m_albums->SetBusy(busy);
 }
 
-void CMainFrame::OnAlbumsChanged() {}
+void CMainFrame::ShowBusyFrame()
+{
+    if (m_busy) {
+        m_albums->ShowBusyFrame();
+    }
+}
+
+void CMainFrame::OnAlbumsChanged()
+{
+    if (IsClosing()) {
+        return;
+    }
+    RunUserAction([this] { m_albums->RefreshAlbumList(m_albums->SelectedAlbumRow()); });
+}
 
 void CMainFrame::CloseLater()
 {
@@ -148,6 +178,7 @@ void CMainFrame::timerEvent(QTimerEvent* event)
         m_startTimer.stop();
         RunUserAction([this] { Start(); });
     } else if (event->timerId() == m_promotionTimer.timerId()) {
+        m_albums->RequestImagePromo();
         emit PromotionRefreshDue();
     } else {
         QMainWindow::timerEvent(event);
@@ -176,10 +207,12 @@ void CMainFrame::Start()
     if (IsClosing()) {
         return;
     }
-    emit LoggedIn();
+    m_albums->BuildUserTree();
     if (IsClosing()) {
         return;
     }
+    m_albums->RequestImagePromo();
+    emit LoggedIn();
     if (Settings().Read(settings::FirstRun) == 0) {
         m_session->NewInstall();
         Settings().Write(settings::FirstRun, 1);

@@ -9,6 +9,9 @@
 #include "net/httpnotifyreceiver.h"
 
 class CFrameSession;
+class CPaneAlbumsDlg;
+class CPanePhotoDlg;
+class CPaneSlidesDlg;
 class CSplitterWndDyncreate;
 class QLabel;
 class QProgressBar;
@@ -57,9 +60,12 @@ public:
     bool IsBusy() const { return m_busy; }
     QSplitter* OuterSplitter() const { return m_outer; }
     CSplitterWndDyncreate* InnerSplitter() const { return m_inner; }
-    QWidget* AlbumsPane() const { return m_albums; }
-    QWidget* SlidesPane() const { return m_slides; }
-    QWidget* PhotoPane() const { return m_photo; }
+    CPaneAlbumsDlg* AlbumsPane() const { return m_albums; }
+    CPaneSlidesDlg* SlidesPane() const { return m_slides; }
+    CPanePhotoDlg* PhotoPane() const { return m_photo; }
+    // While a blocking exchange keeps timers from running, the busy animation moves on from the
+    // repaint hook.
+    void ShowBusyFrame();
 
 signals:
     // The member is logged in: the albums pane has built its tree and asked for the picture promotion.
@@ -77,6 +83,9 @@ protected:
 
 private:
     void CreateStatusBar();
+    // The splitters and the panes, linked: album selections go down to the slides pane (posted, so
+    // that the albums pane's handler has finished), photo selections on to the photo pane, changes
+    // back up to the frame.
     void CreateClient();
     // Timer 1: the introduction unless the member skips it, then the login; a cancelled login closes
     // the program.
@@ -93,9 +102,9 @@ private:
     std::unique_ptr<CFrameSession> m_session;
     QSplitter* m_outer = nullptr;
     CSplitterWndDyncreate* m_inner = nullptr;
-    QWidget* m_albums = nullptr;
-    QWidget* m_slides = nullptr;
-    QWidget* m_photo = nullptr;
+    CPaneAlbumsDlg* m_albums = nullptr;
+    CPaneSlidesDlg* m_slides = nullptr;
+    CPanePhotoDlg* m_photo = nullptr;
     QLabel* m_statusText = nullptr;
     QProgressBar* m_progress = nullptr;
     QBasicTimer m_startTimer;

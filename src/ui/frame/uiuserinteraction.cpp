@@ -179,6 +179,9 @@ void CUiUserInteraction::RequestCloseMainWindow()
 
 void CUiUserInteraction::RepaintWhileWaiting()
 {
+    if (auto* frame = qobject_cast<CMainFrame*>(m_mainWindow.data())) {
+        frame->ShowBusyFrame();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }

@@ -14,6 +14,9 @@
 #include "ui/frame/mainframe.h"
 #include "ui/frame/splitterwnddyncreate.h"
 #include "ui/frame/windowmetrics.h"
+#include "ui/panes/panealbumsdlg.h"
+#include "ui/panes/panephotodlg.h"
+#include "ui/panes/paneslidesdlg.h"
 
 using namespace Qt::StringLiterals;
 
