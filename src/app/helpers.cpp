@@ -113,6 +113,22 @@ QString MakeTempFileName()
     return QFile::decodeName(pattern);
 }
 
+QString MakeTempJpegFileName()
+{
+    QString folder = GetTempFolder() + u"VelmoraAfx/"_s;
+    if (!MakePrivateFolder(QFile::encodeName(folder))) {
+        folder = GetTempFolder();
+    }
+    QByteArray pattern = QFile::encodeName(folder + u"afxXXXXXX.jpg"_s);
+    const int fd = ::mkstemps(pattern.data(), 4);
+    if (fd < 0) {
+        return {};
+    }
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::close(fd);
+    return QFile::decodeName(pattern);
+}
+
 QString GetFileTitle(const QString& path)
 {
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);

@@ -17,6 +17,9 @@ QString GetDesktopFolder();
 // A fresh unique file name with the prefix "afx" in GetTempFolder() + "VelmoraAfx/". The file itself
 // does not exist when the name is returned.
 QString MakeTempFileName();
+// A new empty file "afxXXXXXX.jpg" in the same folder, created at once so that nobody else can take
+// the name, readable and writable by the member only. Empty when none could be created.
+QString MakeTempJpegFileName();
 // The text after the last "/", cut at its last "." (the whole name when it has no ".").
 QString GetFileTitle(const QString& path);
 // The pieces of a text between occurrences of a delimiter. The scan starts at position 1 when the

@@ -51,8 +51,10 @@ const QHash<int, QString>& Table()
         {120, u"%s could not be retrieved from the server. You can run this backup again in a few "
               u"minutes to try again.\nWould you like to continue?"_s},
         {129, u"You must specify a proxy server and port."_s},
-        {130, u"Adding photos needs a screen of more than 256 colours.\n\nPlease set your display to "
-              u"24-bit colour or more and try again."_s},
+        {130,
+         u"Your computer is configured with a low color resolution (less than 24 bits).\nYour must have "
+         u"at least 24 bit color resolution to use this feature (your photos will also look better!).\n\n"
+         u"You can change the color resolution in the display settings area of the control panel.  "_s},
         {32772,
          u"You are about to PERMANENTLY delete ALL photos in the album.\n\nDo you wish to continue?"_s},
         {32774, u"All cached files have been deleted."_s},

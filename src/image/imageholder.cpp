@@ -8,6 +8,7 @@
 
 #include "app/helpers.h"
 #include "app/silentabandon.h"
+#include "image/exiforientation.h"
 #include "image/octreequantizer.h"
 #include "image/resampler.h"
 #include "image/secdib.h"
@@ -52,6 +53,10 @@ bool CImageHolder::Load(const QString& path)
     }
     if (!image->ReadFromPath(path, m_progress)) {
         ThrowSilentAbandon();
+    }
+    // A photo from a camera or phone stands upright before anybody sees or edits it.
+    if (ending == u"jpg" && !ApplyExifOrientation(*image, ReadExifOrientationFromPath(path))) {
+        return false;
     }
     m_image = std::move(image);
     return Normalise();

@@ -35,7 +35,8 @@ public:
     SECRaster* Image() { return m_image.get(); }
 
     // Reads a file chosen by its ending ("bmp", "dib" or "jpg", in any case); any other ending gives
-    // false with the holder empty. A file that cannot be read abandons the action. Then Normalise.
+    // false with the holder empty. A file that cannot be read abandons the action. A JPEG is turned
+    // upright as its EXIF orientation asks. Then Normalise.
     bool Load(const QString& path);
     // A downloaded file: a JPEG is tried first, then a BMP. False when it is empty or neither reads
     // (the picture held before stays); then Normalise.

@@ -187,6 +187,21 @@ TEST_F(HelpersTest, TempFileNamesAreFreshAndInsideVelmoraAfx)
     EXPECT_TRUE(QFileInfo(GetTempFolder() + u"VelmoraAfx"_s).isDir());
 }
 
+TEST_F(HelpersTest, TempJpegFilesAreCreatedOwnerOnlyAndEndInJpg)
+{
+    const QString first = MakeTempJpegFileName();
+    const QString second = MakeTempJpegFileName();
+    EXPECT_NE(first, second);
+    for (const QString& name : {first, second}) {
+        EXPECT_TRUE(name.startsWith(GetTempFolder() + u"VelmoraAfx/afx"_s)) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(u".jpg"_s)) << name.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_size, 0);
+    }
+}
+
 TEST_F(HelpersTest, FoldersEndWithASlash)
 {
     platform().programPath = u"/opt/albrevo/bin/albrevo"_s;

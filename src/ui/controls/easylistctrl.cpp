@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -209,7 +210,7 @@ CEasyListCtrl::CEasyListCtrl(QWidget* parent) : QTreeWidget(parent)
             &CEasyListCtrl::OnSelectionChanged);
     m_dragDelay.setSingleShot(true);
     connect(&m_dragDelay, &QTimer::timeout, this, [this] {
-        if (m_dragArmed) {
+        if (m_dragArmed && QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) {
             BeginDrag();
         }
     });

@@ -10,13 +10,14 @@
 
 #include "community/localdatetime.h"
 
+// A date written with a strftime-like format in English month names (%B %b %d %m %Y %y %H %M %S %%);
+// empty for an invalid date.
+QString FormatListDate(const QDateTime& value, const QString& format);
+
 // A report list: whole rows selected, the selection always shown, columns of typed cells (text,
 // date, integer with thousands separators, float, yes/no) each carrying a number of the owner's
 // choosing. Headers sort by their column, each column remembering its own direction. An owner may
 // let rows be dragged away ("EasyListItem||row" in the private drag block, move only).
-// A date written with a strftime-like format in English month names (%B %b %d %m %Y %y %H %M %S %%);
-// empty for an invalid date.
-QString FormatListDate(const QDateTime& value, const QString& format);
 
 class CEasyListCtrl : public QTreeWidget {
     Q_OBJECT
@@ -33,11 +34,13 @@ public:
     void EnableDragSource(bool on = true);
     void SetHeadersClickable(bool on);
 
-    // Appends a column; returns its index. format is the printf-style format of Float cells.
+    // Appends a column; returns its index. An empty format takes the type's default; dates take a
+    // strftime-like format, integers and floats a printf-like one with a single conversion.
     int AddColumn(const QString& title, int width, ValueType type, const QString& format = {});
     ValueType ColumnType(int column) const;
     // Appends an empty row; returns its index.
     int AddRow();
+    // A text cell takes the text as it is; a cell of another type reads its value from the text.
     void SetCellText(int row, int column, const QString& text);
     // Integer and YesNo (0 or 1) cells.
     void SetCellValue(int row, int column, int value);

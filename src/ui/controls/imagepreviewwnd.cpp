@@ -28,7 +28,10 @@ CImagePreviewWnd::~CImagePreviewWnd() = default;
 
 void CImagePreviewWnd::SetBorder(bool on)
 {
+    // Laid out again at once, so that the frame never stands on a picture laid out without it.
     m_border = on;
+    Layout();
+    update();
 }
 
 void CImagePreviewWnd::SetBackground(QColor colour)
@@ -93,6 +96,12 @@ bool CImagePreviewWnd::ShowFile(const QString& path)
 
 bool CImagePreviewWnd::ShowImage(const CImageHolder& image)
 {
+    if (&image == &m_holder) {
+        // Our own picture, changed in place by the owner: releasing it first would lose it.
+        Layout();
+        update();
+        return m_holder.IsValid();
+    }
     Clear();
     if (m_holder.CopyFrom(image)) {
         Layout();
@@ -129,6 +138,13 @@ void CImagePreviewWnd::FetchUrl(const QString& url, const QString& name)
     m_connection->Request(useProxy, proxyHost, proxyPort, false, false);
 }
 
+void CImagePreviewWnd::SetProgressReceiver(CHttpNotifyReceiver* receiver)
+{
+    m_receiver = receiver;
+    m_receiverObject = dynamic_cast<QObject*>(receiver);
+    m_receiverIsObject = m_receiverObject != nullptr;
+}
+
 bool CImagePreviewWnd::Fetching() const
 {
     return m_connection->Running();
@@ -140,7 +156,7 @@ void CImagePreviewWnd::OnHttpProgress(CHttpConnection* connection)
         return;
     }
     // The main frame shows every report, also that of a failed fetch.
-    if (m_receiver != nullptr) {
+    if (m_receiver != nullptr && !(m_receiverIsObject && m_receiverObject.isNull())) {
         const QPointer<CImagePreviewWnd> alive(this);
         m_receiver->OnHttpProgress(connection);
         if (!alive) {

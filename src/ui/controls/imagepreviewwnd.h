@@ -25,16 +25,19 @@ public:
     void SetBorder(bool on);
     void SetBackground(QColor colour);
     // Each returns whether a picture is shown now; a picture that cannot be read leaves the window
-    // empty.
+    // empty. A file whose reading fails ends the user action that asked for it (the silent abandon,
+    // with the window empty): callers run ShowFile inside RunUserAction. An ending that is no picture
+    // just gives false.
     bool ShowFile(const QString& path);
     bool ShowImage(const CImageHolder& image);
     bool ShowBitmap(int bitmapId);
     // Fetches the picture at url in the background ("Fetching " + name); a fetch still running is
-    // abandoned. An empty url only clears the window.
+    // abandoned. An empty url clears the window and stops a fetch still running.
     void FetchUrl(const QString& url, const QString& name);
     CImageHolder& GetHolder() { return m_holder; }
     // Where the fetch's progress goes on to (the main frame); may be null.
-    void SetProgressReceiver(CHttpNotifyReceiver* receiver) { m_receiver = receiver; }
+    // Reports stop when a receiver that is a QObject is destroyed.
+    void SetProgressReceiver(CHttpNotifyReceiver* receiver);
 
     // The picture's rectangle inside a window: never enlarged, scaled down to fit keeping its
     // proportions, centred.
@@ -63,6 +66,8 @@ private:
     CImageHolder m_holder;
     CAsyncHttpConnection* m_connection = nullptr;
     CHttpNotifyReceiver* m_receiver = nullptr;
+    QPointer<QObject> m_receiverObject;
+    bool m_receiverIsObject = false;
     QColor m_background = Qt::white;
     bool m_border = false;
     QRect m_pictureRect;

@@ -19,7 +19,7 @@ public:
     void AddChild(const QString& root, const QString& child, qint64 data);
     // The item's picture: bitmap number bitmapId, with mask as its transparent colour. Each bitmap
     // is loaded once; all take the size of the first. An empty child means the root itself. False
-    // when the item or the bitmap does not exist.
+    // when the item does not exist.
     bool SetItemImage(const QString& root, const QString& child, int bitmapId, QColor mask = Qt::black);
     QTreeWidgetItem* Find(const QString& root, const QString& child = {}) const;
     bool Select(const QString& root, const QString& child = {});
@@ -32,6 +32,8 @@ public:
     void RemoveAll();
 
     static qint64 ItemData(const QTreeWidgetItem* item);
+    // How many distinct bitmaps the tree's items use.
+    int ImageCount() const { return int(m_icons.size()); }
 
 signals:
     // The selected item changed, by the user or the program.

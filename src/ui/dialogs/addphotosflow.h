@@ -3,12 +3,14 @@
 #include <functional>
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include "community/photo.h"
 
 class QWidget;
 class CCommunity;
+class CImageHolder;
 
 // Adding photos to one of the member's albums: the album's free space, the choice of files with a
 // preview, a temporary JPEG of each, titles, captions and edits in the Add Photos dialog, and the
@@ -22,6 +24,8 @@ public:
     using FileChooser = std::function<QStringList(QWidget* parent)>;
     // Runs the Add Photos dialog on the list; false means Cancel.
     using PhotosEditor = std::function<bool(CAddPhotosFlow& flow, CPhotoList& photos, QWidget* parent)>;
+
+    static constexpr int kJpegQuality = 75;
 
     CAddPhotosFlow(CCommunity& community, QWidget* parent);
     ~CAddPhotosFlow() override;
@@ -37,8 +41,10 @@ public:
     // Before an edit: a photo that is not a temporary file of this run is copied to one, and the
     // record points at the copy. False when the copy could not be made.
     bool MakeTempCopy(CPhoto& photo);
+    // Writes an edited picture back over the photo's temporary file (made by MakeTempCopy).
+    bool WriteBack(const CPhoto& photo, CImageHolder& picture);
     // Whether the path is a temporary file that this run of the flow created.
-    bool IsPrepared(const QString& path) const;
+    bool IsPrepared(const QString& path) const { return m_created.contains(path); }
 
     // Tests script the member's choices through these; empty hooks show the real dialogs.
     void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
@@ -54,10 +60,15 @@ private:
     void ShowSpaceMessage(int space);
     QStringList ChooseFiles();
     bool EditPhotos(CPhotoList& photos);
+    // Removes a temporary file of this run.
+    void Discard(const QString& path);
 
     CCommunity& m_community;
     QWidget* m_parent;
     FileChooser m_chooser;
     PhotosEditor m_editor;
-    QStringList m_created;
+    // The temporary files this run created, and those of them our JPEG writer wrote (a plain copy
+    // still carries everything of the member's file, its metadata too).
+    QSet<QString> m_created;
+    QSet<QString> m_encoded;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -118,6 +119,7 @@ TEST(EasyListCellTest, EqualValuesCompareEqualAndOrderHolds)
     const Case cases[] = {
         {ValueType::Text, u"apple"_s, u"Banana"_s},
         {ValueType::Date, Day(2020, 1, 1), Day(2020, 1, 2)},
+        {ValueType::Date, QDateTime(), Day(1899, 12, 30)},
         {ValueType::Integer, INT_MIN, INT_MAX},
         {ValueType::Integer, -5, 3},
         {ValueType::Float, -0.5, 0.25},
@@ -271,6 +273,10 @@ TEST_F(EasyListTest, OnlyAPressOnTheSelectedRowStartsADrag)
     drags.clear();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, RowPoint(2));
     EXPECT_TRUE(drags.isEmpty());
+    // Holding the button still on the selected row starts the drag once the delay has passed.
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, RowPoint(2));
+    QTRY_COMPARE_WITH_TIMEOUT(drags, QStringList{u"EasyListItem||2"_s}, QApplication::startDragTime() + 2000);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, RowPoint(2));
 }
 
 TEST(DragBlockTest, BlockRoundTripsAndIsCut)
