@@ -28,6 +28,7 @@
 #include "ui/dialogs/addphotosdlg.h"
 #include "ui/dialogs/addphotosflow.h"
 #include "ui/dialogs/albumdlg.h"
+#include "ui/dialogs/connectionerrordlg.h"
 #include "ui/dialogs/introdlg.h"
 #include "ui/dialogs/logindlg.h"
 #include "ui/frame/communitysession.h"
@@ -247,4 +248,36 @@ TEST_F(EndToEndTest, CancelledLoginClosesWithoutFilledPanes)
     EXPECT_EQ(Slides().AlbumId(), 0);
     EXPECT_TRUE(Slides().Cells().isEmpty());
     EXPECT_FALSE(frame->IsPromotionRefreshRunning());
+}
+
+TEST_F(EndToEndTest, QuitWhileThePanesFillStopsTheStartWithoutAskingAgain)
+{
+    Settings().Write(settings::SkipIntro, 1);
+    // After the login the service stops answering: every fetch of the albums pane would fail.
+    ServiceFaultRequest fault;
+    fault.match = u"getFavoriteUsers"_s;
+    fault.count = -1;
+    ASSERT_TRUE(service.InjectFault(fault));
+    fault.match = u"getAllAlbums"_s;
+    ASSERT_TRUE(service.InjectFault(fault));
+    script.Expect<CLoginDlg>([](CLoginDlg& login) {
+        Type(login.UserEdit(), u"demo"_s);
+        Type(login.PasswordEdit(), u"demo"_s);
+        Click(login.OkButton());
+    });
+    script.Expect<CConnectionErrorDlg>([](CConnectionErrorDlg& error) { Click(error.QuitButton()); });
+    auto owned = std::make_unique<CCommunitySession>(nullptr);
+    session = owned.get();
+    frame = std::make_unique<CMainFrame>(std::move(owned));
+    seam.SetMainWindow(frame.get());
+    QSignalSpy loggedIn(frame.get(), &CMainFrame::LoggedIn);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.Done() && !frame->isVisible(); }, kWaitMs));
+    // Nothing more was asked (the script fails any further window), and the start went no further.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Community().HasQuit());
+    EXPECT_EQ(loggedIn.count(), 0);
+    EXPECT_EQ(Settings().Read(settings::FirstRun), 0) << "no first-install notice";
+    EXPECT_FALSE(frame->IsPromotionRefreshRunning());
+    EXPECT_EQ(Albums().List()->RowCount(), 0);
 }
