@@ -1,8 +1,7 @@
 # One library target per source folder: every .cpp and .h in the folder belongs to it, except the files
 # named after EXCLUDE (an executable's main, a path relative to the folder). With RECURSE, the files of
 # its sub-folders belong to it too (the windows keep controls, dialogs, panes and frame apart in one
-# target). A folder whose code has not been written yet is an
-# interface target, so that its dependants still link.
+# target).
 function(albrevo_library name)
     cmake_parse_arguments(ARG "RECURSE" "" "DEPENDS;EXCLUDE" ${ARGN})
     set(glob GLOB)
@@ -14,11 +13,12 @@ function(albrevo_library name)
         list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
     endforeach()
     file(${glob} headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    if(sources)
-        add_library(${name} STATIC ${sources} ${headers})
-        target_link_libraries(${name} PUBLIC albrevo_flags ${ARG_DEPENDS})
-    else()
-        add_library(${name} INTERFACE)
-        target_link_libraries(${name} INTERFACE albrevo_flags ${ARG_DEPENDS})
-    endif()
+    add_library(${name} STATIC ${sources} ${headers})
+    target_link_libraries(${name} PUBLIC albrevo_flags ${ARG_DEPENDS})
+endfunction()
+
+# Writes DIR/app/version.h with the version text given.
+function(albrevo_version_header dir version)
+    set(ALBREVO_VERSION_TEXT ${version})
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/version.h.in ${dir}/app/version.h @ONLY)
 endfunction()

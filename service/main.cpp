@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "app/version.h"
 #include "database.h"
 #include "demoseeder.h"
 #include "picturefiles.h"
@@ -37,17 +38,20 @@ int main(int argc, char** argv)
 
     // The application object gives QImage its JPEG plugin; no event loop runs.
     QCoreApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.contains(QStringLiteral("--help"))) {
-        std::fputs(ServiceUsage().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
     QString error;
-    const std::optional<ServiceOptions> options = ParseServiceOptions(arguments, &error);
+    const std::optional<ServiceOptions> options = ParseServiceOptions(QCoreApplication::arguments(), &error);
     if (!options) {
         PrintError(error);
         std::fputs(ServiceUsage().toLocal8Bit().constData(), stderr);
         return 2;
+    }
+    if (options->help) {
+        std::fputs(ServiceUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::fputs(ALBREVO_VERSION "\n", stdout);
+        return 0;
     }
 
     try {

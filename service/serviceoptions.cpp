@@ -1,8 +1,10 @@
 #include "serviceoptions.h"
 
+#include <functional>
 #include <limits>
-#include <type_traits>
+#include <utility>
 
+#include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
 
@@ -50,94 +52,98 @@ update packages.
   --login-message-link TEXT the notice's link text
   --fault FIELDS            arm a fault from the start, e.g. "fault=drop&match=login&count=2"
   --help                    show this text
+  --version                 print the version
 )"_s;
 }
 
 std::optional<ServiceOptions> ParseServiceOptions(const QStringList& arguments, QString* error)
 {
     ServiceOptions options;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& name = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        auto value = [&]() -> std::optional<QString> {
-            if (!hasValue) {
-                *error = u"%1 needs a value"_s.arg(name);
-                return std::nullopt;
-            }
-            return arguments[++i];
-        };
-        auto number = [&](qint64 minimum, qint64 maximum, auto* target) -> bool {
-            const std::optional<QString> digits = value();
-            qint64 read = 0;
-            if (!digits || !ReadNumber(*digits, minimum, maximum, &read)) {
-                if (digits) {
-                    *error = u"%1 needs a number from %2 to %3"_s.arg(name).arg(minimum).arg(maximum);
-                }
-                return false;
-            }
-            *target = static_cast<std::remove_pointer_t<decltype(target)>>(read);
-            return true;
-        };
-        auto text = [&](QString* target) {
-            const std::optional<QString> read = value();
-            if (read) {
-                *target = *read;
-            }
-            return read.has_value();
-        };
-        bool ok = true;
-        if (name == u"--host"_s) {
-            ok = text(&options.host);
-        } else if (name == u"--port"_s) {
-            ok = number(0, 65535, &options.port);
-        } else if (name == u"--data"_s) {
-            ok = text(&options.dataFolder);
-        } else if (name == u"--seed-demo"_s) {
-            options.seedDemo = true;
-        } else if (name == u"--print-port"_s) {
-            options.printPort = true;
-        } else if (name == u"--verbose"_s) {
-            options.verbose = true;
-        } else if (name == u"--free-photo-limit"_s) {
-            ok = number(1, 1000000, &options.freePhotoLimit);
-        } else if (name == u"--premium-photo-limit"_s) {
-            ok = number(1, 1000000, &options.premiumPhotoLimit);
-        } else if (name == u"--max-upload-bytes"_s) {
-            ok = number(1024, 1024LL * 1024 * 1024, &options.maxUploadBytes);
-        } else if (name == u"--update-text"_s) {
-            ok = text(&options.updateText);
-        } else if (name == u"--update-package"_s) {
-            ok = text(&options.updatePackage);
-            options.updatePackage = QFileInfo(options.updatePackage).absoluteFilePath();
-        } else if (name == u"--update-required"_s) {
-            options.updateRequired = true;
-        } else if (name == u"--update-below-build"_s) {
-            ok = number(0, std::numeric_limits<int>::max(), &options.updateBelowBuild);
-        } else if (name == u"--no-full-urls"_s) {
-            options.noFullUrls = true;
-        } else if (name == u"--login-message"_s) {
-            ok = text(&options.loginMessage);
-        } else if (name == u"--login-message-url"_s) {
-            ok = text(&options.loginMessageUrl);
-        } else if (name == u"--login-message-link"_s) {
-            ok = text(&options.loginMessageLink);
-        } else if (name == u"--fault"_s) {
-            QString fields;
-            std::optional<FaultPlan> fault;
-            if (text(&fields)) {
-                fault = ParseFaultPlan(fields.toUtf8(), error);
-            }
-            ok = fault.has_value();
-            if (fault) {
-                options.faults.append(*fault);
-            }
-        } else {
-            *error = u"unknown option %1"_s.arg(name);
-            ok = false;
+    // Options with a text value, and where each value goes.
+    const QList<std::pair<QString, QString*>> texts = {
+        {u"host"_s, &options.host},
+        {u"data"_s, &options.dataFolder},
+        {u"update-text"_s, &options.updateText},
+        {u"update-package"_s, &options.updatePackage},
+        {u"login-message"_s, &options.loginMessage},
+        {u"login-message-url"_s, &options.loginMessageUrl},
+        {u"login-message-link"_s, &options.loginMessageLink},
+    };
+    // Options with a number value, its range, and where it goes.
+    struct NumberOption {
+        QString name;
+        qint64 minimum;
+        qint64 maximum;
+        std::function<void(qint64)> store;
+    };
+    const QList<NumberOption> numbers = {
+        {u"port"_s, 0, 65535, [&](qint64 v) { options.port = int(v); }},
+        {u"free-photo-limit"_s, 1, 1000000, [&](qint64 v) { options.freePhotoLimit = int(v); }},
+        {u"premium-photo-limit"_s, 1, 1000000, [&](qint64 v) { options.premiumPhotoLimit = int(v); }},
+        {u"max-upload-bytes"_s, 1024, 1024LL * 1024 * 1024, [&](qint64 v) { options.maxUploadBytes = v; }},
+        {u"update-below-build"_s, 0, std::numeric_limits<int>::max(),
+         [&](qint64 v) { options.updateBelowBuild = int(v); }},
+    };
+    // Options that stand alone.
+    const QList<std::pair<QString, bool*>> flags = {
+        {u"seed-demo"_s, &options.seedDemo},      {u"print-port"_s, &options.printPort},
+        {u"verbose"_s, &options.verbose},         {u"update-required"_s, &options.updateRequired},
+        {u"no-full-urls"_s, &options.noFullUrls}, {u"help"_s, &options.help},
+        {u"version"_s, &options.version},
+    };
+
+    QCommandLineParser parser;
+    for (const auto& [name, target] : texts) {
+        parser.addOption(QCommandLineOption(name, QString(), u"TEXT"_s));
+    }
+    for (const NumberOption& number : numbers) {
+        parser.addOption(QCommandLineOption(number.name, QString(), u"N"_s));
+    }
+    for (const auto& [name, target] : flags) {
+        parser.addOption(QCommandLineOption(name));
+    }
+    parser.addOption(QCommandLineOption(u"fault"_s, QString(), u"FIELDS"_s));
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = u"unexpected argument %1"_s.arg(parser.positionalArguments().constFirst());
+        return std::nullopt;
+    }
+    for (const auto& [name, target] : flags) {
+        *target = parser.isSet(name);
+    }
+    if (options.help || options.version) {
+        return options;
+    }
+    for (const auto& [name, target] : texts) {
+        if (parser.isSet(name)) {
+            *target = parser.value(name);
         }
-        if (!ok) {
+    }
+    for (const NumberOption& number : numbers) {
+        if (!parser.isSet(number.name)) {
+            continue;
+        }
+        qint64 value = 0;
+        if (!ReadNumber(parser.value(number.name), number.minimum, number.maximum, &value)) {
+            *error = u"--%1 needs a number from %2 to %3"_s.arg(number.name)
+                         .arg(number.minimum)
+                         .arg(number.maximum);
             return std::nullopt;
         }
+        number.store(value);
+    }
+    for (const QString& fields : parser.values(u"fault"_s)) {
+        const std::optional<FaultPlan> fault = ParseFaultPlan(fields.toUtf8(), error);
+        if (!fault) {
+            return std::nullopt;
+        }
+        options.faults.append(*fault);
+    }
+    if (!options.updatePackage.isEmpty()) {
+        options.updatePackage = QFileInfo(options.updatePackage).absoluteFilePath();
     }
     if (options.dataFolder.isEmpty()) {
         *error = u"--data needs a folder"_s;

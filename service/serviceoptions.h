@@ -40,11 +40,16 @@ struct ServiceOptions {
     QString loginMessageUrl;
     QString loginMessageLink;
 
+    // Show the usage text or the version instead of serving.
+    bool help = false;
+    bool version = false;
+
     // Faults armed from the start.
     QList<FaultPlan> faults;
 };
 
-// Parses the command line; on a mistake returns no value and sets error to a text for the user.
+// Parses the command line (the first argument is the program's name); on a mistake returns no value
+// and sets error to a text for the user.
 std::optional<ServiceOptions> ParseServiceOptions(const QStringList& arguments, QString* error);
 
 // The usage text printed for --help and after a mistake.

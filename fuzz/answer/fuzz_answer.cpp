@@ -9,7 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "app/helpers.h"
+#include "app/wiretext.h"
 #include "community/answerrecords.h"
 
 using namespace Qt::StringLiterals;

@@ -4,7 +4,8 @@
 #include <QFile>
 #include <QTimer>
 
-#include "helpers.h"
+#include "programpaths.h"
+#include "tempfiles.h"
 #include "platform/singleinstance.h"
 #include "serviceaddress.h"
 #include "settingsstore.h"

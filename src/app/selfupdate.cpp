@@ -10,7 +10,8 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include "helpers.h"
+#include "programpaths.h"
+#include "textformat.h"
 #include "platform/platform.h"
 #include "settingsstore.h"
 #include "stringtable.h"
@@ -116,10 +117,13 @@ void CSelfUpdate::OfferUpdate(const QString& text, const QString& packageUrl, bo
 
 bool CSelfUpdate::DownloadAndRunUpdate(const QString& packageUrl)
 {
-    const QString target = GetProgramFolder() + u"temp.exe"_s;
+    // Run as "temp.exe" right after an update, the program must not take itself for the installed one:
+    // the new version would copy itself onto itself and the installed program would stay as it was.
+    const QString installed = InstalledProgramPath();
+    const QString target = QFileInfo(installed).absolutePath() + u"/temp.exe"_s;
     // The new program finds its target by searching its rebuilt command line for "-path=".
     if (DownloadPackage(packageUrl, target, u"Update file"_s) &&
-        Platform().StartProcess(target, {u"-update"_s, u"-path="_s + GetProgramPath()})) {
+        Platform().StartProcess(target, {u"-update"_s, u"-path="_s + installed})) {
         UserInteraction().RequestCloseMainWindow();
         return true;
     }
@@ -222,8 +226,14 @@ bool CSelfUpdate::RunUpdate(const QString& commandLine)
         ReportUpdateFailed();
         return false;
     }
+    m_installedPath = target;
     UserInteraction().ShowMessage(LoadString(ids::UpdateSucceeded), CUserInteraction::Icon::Information);
     return true;
+}
+
+QString CSelfUpdate::InstalledProgramPath() const
+{
+    return m_installedPath.isEmpty() ? GetProgramPath() : m_installedPath;
 }
 
 void CSelfUpdate::ReportUpdateFailed()

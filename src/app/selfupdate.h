@@ -30,7 +30,8 @@ public:
 // - an offered package is downloaded, unpacked into "temp.exe" beside the program and started with
 //   " -update -path=" and the installed program's path, and the running program closes;
 // - "-update" copies the running "temp.exe" over the installed program; the next normal start of the
-//   installed program deletes "temp.exe".
+//   installed program deletes "temp.exe". A further update offered to that run replaces the installed
+//   program, never the running "temp.exe".
 class CSelfUpdate : public CStartupModes, public CUpdateOffer {
 public:
     explicit CSelfUpdate(CUpdateTransport& transport);
@@ -51,8 +52,12 @@ public:
     // the target and renamed over it, so a failure leaves the old file as it was.
     static bool ReplaceFile(const QString& source, const QString& target);
 
+    // The program an update replaces: the target this run installed, else the running program.
+    QString InstalledProgramPath() const;
+
 private:
     void ReportUpdateFailed();
 
     CUpdateTransport& m_transport;
+    QString m_installedPath;
 };

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "app/version.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -10,7 +12,7 @@ const QHash<int, QString>& Table()
 {
     static const QHash<int, QString> table = {
         {3, u"8/28/2002"_s},
-        {4, u"1.0.0.3895"_s},
+        {4, QStringLiteral(ALBREVO_VERSION)},
         {5, u"You must choose a topic for this album."_s},
         {6, u"You must give your album a title."_s},
         {7, u"Are you sure you want to make this album private?\n\nPrivate albums are NOT listed in the "

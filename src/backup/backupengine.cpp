@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QEventLoop>
 
-#include "app/helpers.h"
+#include "app/browser.h"
+#include "app/proxysettings.h"
+#include "app/textformat.h"
 #include "app/serviceaddress.h"
 #include "app/settingsstore.h"
 #include "app/stringtable.h"
@@ -112,7 +114,7 @@ void CBackupEngine::Run(const QString& folder)
                                       CUserInteraction::Icon::Exclamation);
     }
     if (m_reportWritten && m_openReport) {
-        OpenUrlInBrowser(m_reportPath);
+        OpenLocalFileInBrowser(m_reportPath);
     }
 }
 

@@ -10,7 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/helpers.h"
+#include "app/programpaths.h"
+#include "app/textformat.h"
 #include "net/httpconnection.h"
 
 using namespace Qt::StringLiterals;

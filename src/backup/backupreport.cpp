@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "app/helpers.h"
+#include "app/textformat.h"
 
 using namespace Qt::StringLiterals;
 

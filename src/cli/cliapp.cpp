@@ -1,11 +1,12 @@
 #include "cliapp.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <QFile>
-#include <QSet>
+#include <QHash>
 
-#include "app/helpers.h"
 #include "app/serviceaddress.h"
 #include "app/settingsstore.h"
 #include "cliuserinteraction.h"
@@ -15,12 +16,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Options that take a value, and options that stand alone.
-const QSet<QString> kValueOptions = {u"service"_s,  u"web"_s,     u"user"_s,        u"password-file"_s,
-                                     u"title"_s,    u"topic"_s,   u"description"_s, u"keywords"_s,
-                                     u"position"_s, u"caption"_s, u"album"_s};
-const QSet<QString> kFlagOptions = {u"json"_s,      u"help"_s,    u"private"_s, u"public"_s,
-                                    u"no-orders"_s, u"no-open"_s, u"yes"_s,     u"install-update"_s};
+// Options that take a value, with the name of the value in messages; options that stand alone.
+const QList<std::pair<QString, QString>> kValueOptions = {
+    {u"service"_s, u"HOST[:PORT]"_s}, {u"web"_s, u"URL"_s},    {u"user"_s, u"NAME"_s},
+    {u"password-file"_s, u"FILE"_s},  {u"title"_s, u"T"_s},    {u"topic"_s, u"ID"_s},
+    {u"description"_s, u"D"_s},       {u"keywords"_s, u"K"_s}, {u"position"_s, u"N"_s},
+    {u"caption"_s, u"C"_s},           {u"album"_s, u"ID"_s},
+};
+const QStringList kFlagOptions = {u"json"_s,      u"help"_s,    u"private"_s, u"public"_s,
+                                  u"no-orders"_s, u"no-open"_s, u"yes"_s,     u"install-update"_s};
+// Refused with its own message: a password on the command line is visible to every user of the
+// machine.
+const QString kPasswordOption = u"password"_s;
 
 QString DateText(const CLocalDateTime& date)
 {
@@ -99,8 +106,11 @@ Commands:
                                           up one album. Photos that cannot be retrieved are listed
                                           on stdout.
 
-Output is UTF-8. In tab-separated output a tab, line break or backslash inside a value is written as
-\t, \n or \\. Upload and backup progress go to stderr when stderr is a terminal.
+Arguments after "--" are never read as options.
+
+Output is UTF-8. In tab-separated output a tab, line feed, carriage return or backslash inside a value
+is written as \t, \n, \r or \\, any other control character as \xHH (its code in hexadecimal).
+Upload and backup progress go to stderr when stderr is a terminal.
 
 Exit codes: 0 success, 1 the service refused (its message on stderr), 2 the service could not be
 reached, 3 usage error, 4 a backup is incomplete (photos skipped or the report not written), 5 an update
@@ -110,43 +120,33 @@ is being installed and the command was not carried out.
 
 bool CCliApp::ParseArguments(QString& error)
 {
-    for (qsizetype i = 0; i < m_arguments.size(); ++i) {
-        const QString& argument = m_arguments[i];
-        if (!argument.startsWith(u"--"_s) || argument.size() == 2) {
-            if (m_command.isEmpty()) {
-                m_command = argument;
-            } else {
-                m_positional.append(argument);
-            }
-            continue;
-        }
-        QString name = argument.mid(2);
-        QString value;
-        const qsizetype equals = name.indexOf(u'=');
-        const bool inlineValue = equals >= 0;
-        if (inlineValue) {
-            value = name.mid(equals + 1);
-            name = name.left(equals);
-        }
-        if (kFlagOptions.contains(name) && !inlineValue) {
-            m_options.insert(name, QString());
-        } else if (kValueOptions.contains(name)) {
-            if (!inlineValue) {
-                if (i + 1 >= m_arguments.size()) {
-                    error = u"--%1 needs a value"_s.arg(name);
-                    return false;
-                }
-                value = m_arguments[++i];
-            }
-            m_options.insert(name, value);
-        } else if (name == u"password"_s) {
-            error = u"the password is never taken as an argument: use --password-file or ALBREVO_PASSWORD"_s;
-            return false;
-        } else {
-            error = u"unknown option %1"_s.arg(argument);
-            return false;
-        }
+    for (const auto& [name, valueName] : kValueOptions) {
+        m_parser.addOption(QCommandLineOption(name, QString(), valueName));
     }
+    for (const QString& name : kFlagOptions) {
+        m_parser.addOption(QCommandLineOption(name));
+    }
+    QCommandLineOption password(kPasswordOption, QString(), u"PASSWORD"_s);
+    password.setFlags(QCommandLineOption::HiddenFromHelp);
+    m_parser.addOption(password);
+
+    // The parser skips the first argument as the program's name.
+    const bool parsed = m_parser.parse(QStringList{u"albrevo-cli"_s} + m_arguments);
+    const qsizetype optionsEnd = m_arguments.indexOf(u"--"_s);
+    const QStringList options = optionsEnd < 0 ? m_arguments : m_arguments.first(optionsEnd);
+    const bool passwordGiven = std::any_of(options.begin(), options.end(), [](const QString& argument) {
+        return argument == u"--"_s + kPasswordOption || argument.startsWith(u"--"_s + kPasswordOption + u'=');
+    });
+    if (passwordGiven) {
+        error = u"the password is never taken as an argument: use --password-file or ALBREVO_PASSWORD"_s;
+        return false;
+    }
+    if (!parsed) {
+        error = m_parser.errorText();
+        return false;
+    }
+    m_positional = m_parser.positionalArguments();
+    m_command = m_positional.isEmpty() ? QString() : m_positional.takeFirst();
     m_json = Has(u"json"_s);
     return true;
 }
@@ -210,6 +210,16 @@ int CCliApp::Run()
         return Usage(u"unknown command %1"_s.arg(m_command));
     }
     return (this->*command.value())();
+}
+
+bool CCliApp::Has(const QString& option) const
+{
+    return m_parser.isSet(option);
+}
+
+QString CCliApp::Option(const QString& option) const
+{
+    return m_parser.value(option);
 }
 
 bool CCliApp::Option(const QString& option, int& value) const

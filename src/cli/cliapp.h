@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 
@@ -39,8 +39,8 @@ private:
     int LogIn();
     // The exit code of an operation's result.
     int Outcome(bool succeeded) const;
-    bool Has(const QString& option) const { return m_options.contains(option); }
-    QString Option(const QString& option) const { return m_options.value(option); }
+    bool Has(const QString& option) const;
+    QString Option(const QString& option) const;
     // An option's value as a number; false when it is not one.
     bool Option(const QString& option, int& value) const;
     // A positional argument as a number; false (with a usage message) when it is not one.
@@ -74,7 +74,7 @@ private:
     bool m_updateRequired = false;
     QString m_command;
     QStringList m_positional;
-    QHash<QString, QString> m_options;
+    QCommandLineParser m_parser;
     bool m_json = false;
     CCommunity m_community;
 };

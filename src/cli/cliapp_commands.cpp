@@ -3,17 +3,12 @@
 
 #include <QFileInfo>
 
-#include "app/helpers.h"
+#include "app/programpaths.h"
 #include "cliapp.h"
 #include "clioutput.h"
 #include "cliuserinteraction.h"
 
 using namespace Qt::StringLiterals;
-
-#define ALBREVO_LOG_IN_OR_RETURN()                                                                           \
-    if (const int loginResult = LogIn(); loginResult != kOk) {                                               \
-        return loginResult;                                                                                  \
-    }
 
 namespace {
 
@@ -35,7 +30,9 @@ QList<Record> NewRecords(const QList<Record>& before, const QList<Record>& after
 
 int CCliApp::CmdLogin()
 {
-    ALBREVO_LOG_IN_OR_RETURN();
+    if (const int loggedIn = LogIn(); loggedIn != kOk) {
+        return loggedIn;
+    }
     CTableOutput table({u"USER"_s, u"PREMIUM"_s, u"PROMOTIONS"_s}, m_json);
     table.AddRow(
         {m_community.UserName(), m_community.IsPremium(), m_community.Promotions().join(u"|sep|"_s)});
@@ -45,7 +42,9 @@ int CCliApp::CmdLogin()
 
 int CCliApp::CmdTopics()
 {
-    ALBREVO_LOG_IN_OR_RETURN();
+    if (const int loggedIn = LogIn(); loggedIn != kOk) {
+        return loggedIn;
+    }
     if (!m_community.getTopics(true)) {
         // An answer that cannot be read fails without a message of its own.
         PrintError(u"the album topics could not be read"_s);
@@ -61,7 +60,9 @@ int CCliApp::CmdTopics()
 
 int CCliApp::CmdFavorites()
 {
-    ALBREVO_LOG_IN_OR_RETURN();
+    if (const int loggedIn = LogIn(); loggedIn != kOk) {
+        return loggedIn;
+    }
     const bool ok = m_community.getFavoriteUsers(true);
     CTableOutput table({u"ID"_s, u"USERNAME"_s}, m_json);
     for (const CFavoriteUser& user : m_community.FavoriteUsers()) {
@@ -76,7 +77,9 @@ int CCliApp::CmdAlbums()
     if (m_positional.size() > 1) {
         return Usage(u"albums takes at most one user name"_s);
     }
-    ALBREVO_LOG_IN_OR_RETURN();
+    if (const int loggedIn = LogIn(); loggedIn != kOk) {
+        return loggedIn;
+    }
     const QString user = m_positional.value(0, m_community.UserName());
     const bool ok = m_community.getAllAlbums(user, true);
     PrintAlbums(m_community.GetAlbumList(user));
@@ -90,7 +93,9 @@ int CCliApp::CmdPhotos()
     if (!NumberArgument(0, u"ALBUM_ID"_s, albumId, error)) {
         return Usage(error);
     }
-    ALBREVO_LOG_IN_OR_RETURN();
+    if (const int loggedIn = LogIn(); loggedIn != kOk) {
+        return loggedIn;
+    }
     const CPhotoList* photos = m_community.GetPhotoList(albumId, true);
     if (!photos) {
         return Outcome(false);
@@ -108,7 +113,9 @@ int CCliApp::CmdCreateAlbum()
     if (!Option(u"topic"_s, topicId)) {
         return Usage(u"--topic is not a number: %1"_s.arg(Option(u"topic"_s)));
     }
-    ALBREVO_LOG_IN_OR_RETURN();
+    if (const int loggedIn = LogIn(); loggedIn != kOk) {
+        return loggedIn;
+    }
     const CAlbumList before = m_community.GetAlbumList(m_community.UserName());
     if (!m_community.createAlbum(Option(u"title"_s), Option(u"description"_s), Option(u"keywords"_s),
                                  Has(u"private"_s), !Has(u"no-orders"_s), topicId, true)) {
@@ -131,7 +138,9 @@ int CCliApp::CmdUpdateAlbum()
     if (Has(u"private"_s) && Has(u"public"_s)) {
         return Usage(u"--private and --public exclude each other"_s);
     }
-    ALBREVO_LOG_IN_OR_RETURN();
+    if (const int loggedIn = LogIn(); loggedIn != kOk) {
+        return loggedIn;
+    }
     CAlbum album = m_community.FindAlbum(m_community.UserName(), albumId);
     if (album.albumId != albumId) {
         PrintError(u"album %1 is not one of %2's albums"_s.arg(albumId).arg(m_community.UserName()));
@@ -169,7 +178,9 @@ int CCliApp::CmdDeleteAlbum()
     if (!NumberArgument(0, u"ALBUM_ID"_s, albumId, error)) {
         return Usage(error);
     }
-    ALBREVO_LOG_IN_OR_RETURN();
+    if (const int loggedIn = LogIn(); loggedIn != kOk) {
+        return loggedIn;
+    }
     return Outcome(m_community.delAlbum(albumId, true));
 }
 
@@ -187,7 +198,9 @@ int CCliApp::CmdAddPhoto()
     if (!QFileInfo(file).isFile() || !QFileInfo(file).isReadable()) {
         return Usage(u"cannot read %1"_s.arg(m_positional[1]));
     }
-    ALBREVO_LOG_IN_OR_RETURN();
+    if (const int loggedIn = LogIn(); loggedIn != kOk) {
+        return loggedIn;
+    }
     const QString title = Has(u"title"_s) ? Option(u"title"_s) : GetFileTitle(file);
     CPhotoList before;
     if (const CPhotoList* photos = m_community.GetPhotoList(albumId, true)) {
@@ -224,7 +237,9 @@ int CCliApp::CmdUpdatePhoto()
         !NumberArgument(1, u"ALBUM_ID"_s, albumId, error)) {
         return Usage(error);
     }
-    ALBREVO_LOG_IN_OR_RETURN();
+    if (const int loggedIn = LogIn(); loggedIn != kOk) {
+        return loggedIn;
+    }
     CPhoto photo;
     if (const int found = FindPhoto(photoId, albumId, photo); found != kOk) {
         return found;
@@ -255,7 +270,9 @@ int CCliApp::CmdMovePhoto()
         !NumberArgument(1, u"FROM_ALBUM"_s, from, error) || !NumberArgument(2, u"TO_ALBUM"_s, to, error)) {
         return Usage(error);
     }
-    ALBREVO_LOG_IN_OR_RETURN();
+    if (const int loggedIn = LogIn(); loggedIn != kOk) {
+        return loggedIn;
+    }
     CPhoto photo;
     if (const int found = FindPhoto(photoId, from, photo); found != kOk) {
         return found;
@@ -277,7 +294,9 @@ int CCliApp::CmdDeletePhoto()
         !NumberArgument(1, u"ALBUM_ID"_s, albumId, error)) {
         return Usage(error);
     }
-    ALBREVO_LOG_IN_OR_RETURN();
+    if (const int loggedIn = LogIn(); loggedIn != kOk) {
+        return loggedIn;
+    }
     return Outcome(m_community.delPhoto(photoId, albumId, true));
 }
 

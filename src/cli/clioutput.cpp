@@ -11,13 +11,35 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Escape(QString text)
+QString Escape(const QString& text)
 {
-    text.replace(u'\\', u"\\\\"_s);
-    text.replace(u'\t', u"\\t"_s);
-    text.replace(u'\n', u"\\n"_s);
-    text.replace(u'\r', u"\\r"_s);
-    return text;
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'\\':
+            escaped += u"\\\\"_s;
+            break;
+        case u'\t':
+            escaped += u"\\t"_s;
+            break;
+        case u'\n':
+            escaped += u"\\n"_s;
+            break;
+        case u'\r':
+            escaped += u"\\r"_s;
+            break;
+        default:
+            // ESC, CSI (also as U+009B) and their kind would let a title rewrite the member's terminal.
+            if (u < 0x20 || (u >= 0x7f && u <= 0x9f)) {
+                escaped += u"\\x"_s + QString::number(u, 16).toUpper().rightJustified(2, u'0');
+            } else {
+                escaped += c;
+            }
+        }
+    }
+    return escaped;
 }
 
 QString AsText(const QVariant& value)
@@ -37,7 +59,7 @@ void CTableOutput::AddRow(const QVariantList& values)
     m_rows.append(values);
 }
 
-void CTableOutput::Print() const
+QByteArray CTableOutput::Text() const
 {
     QByteArray out;
     if (m_json) {
@@ -60,6 +82,12 @@ void CTableOutput::Print() const
             out += cells.join(u'\t').toUtf8() + '\n';
         }
     }
+    return out;
+}
+
+void CTableOutput::Print() const
+{
+    const QByteArray out = Text();
     std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
     std::fflush(stdout);
 }

@@ -5,6 +5,7 @@
 #include "app/clientapp.h"
 #include "app/selfupdate.h"
 #include "app/silentabandon.h"
+#include "app/version.h"
 #include "cliapp.h"
 #include "cliuserinteraction.h"
 #include "net/netcache.h"
@@ -12,16 +13,12 @@
 
 using namespace Qt::StringLiterals;
 
-#ifndef ALBREVO_CLI_VERSION
-#define ALBREVO_CLI_VERSION "1.0.0.3895"
-#endif
-
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromUtf16(CClientApp::kRegistryKey));
     QCoreApplication::setApplicationName(QString::fromUtf16(CClientApp::kAppName));
-    QCoreApplication::setApplicationVersion(QStringLiteral(ALBREVO_CLI_VERSION));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ALBREVO_VERSION));
     // The same download cache as the desktop client; pruned and saved when the command ends.
     SetNetCache(std::make_unique<CNetCache>(CNetCache::DefaultDirectory()));
     CCliUserInteraction seam;
@@ -38,7 +35,7 @@ int main(int argc, char** argv)
                      ? CCliApp::kOk
                      : CCliApp::kRefused;
     } else if (first == u"--version"_s) {
-        std::fputs(ALBREVO_CLI_VERSION "\n", stdout);
+        std::fputs(ALBREVO_VERSION "\n", stdout);
     } else {
         RunProgramModes(QString(), selfUpdate);
         try {

@@ -1,6 +1,7 @@
 #include "answerformat.h"
 
-#include "app/helpers.h"
+#include "app/textformat.h"
+#include "app/wiretext.h"
 #include "app/stringtable.h"
 
 using namespace Qt::StringLiterals;

@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-#include "app/helpers.h"
+#include "app/proxysettings.h"
 #include "app/serviceaddress.h"
 #include "app/stringtable.h"
 #include "app/userinteraction.h"

@@ -1,7 +1,7 @@
 // The operations that read from the service: the login and the four fetches.
 #include <algorithm>
 
-#include "app/helpers.h"
+#include "app/textformat.h"
 #include "app/selfupdate.h"
 #include "app/userinteraction.h"
 #include "answerrecords.h"

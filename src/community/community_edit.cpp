@@ -2,7 +2,8 @@
 // installation and the promotions shown, and open the web actions in the browser.
 #include <algorithm>
 
-#include "app/helpers.h"
+#include "app/browser.h"
+#include "app/tempfiles.h"
 #include "community.h"
 #include "net/blockinghttpconnection.h"
 

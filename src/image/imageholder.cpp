@@ -6,7 +6,7 @@
 #include <QIODevice>
 #include <QImage>
 
-#include "app/helpers.h"
+#include "app/screencolors.h"
 #include "app/silentabandon.h"
 #include "image/exiforientation.h"
 #include "image/octreequantizer.h"

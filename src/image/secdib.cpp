@@ -46,45 +46,68 @@ bool ReadExactly(QIODevice& file, void* buffer, qint64 size)
 
 } // namespace
 
-bool SECDib::ReadBody(QIODevice& file, const SECProgress& /*progress*/)
-{
+// What the headers in front of the pixels say, gathered step by step while they are read.
+struct SECDibLayout {
     // Offsets in the file count from where the reading starts.
-    const qint64 start = file.pos();
-    const qint64 length = file.size() - start;
+    qint64 start = 0;
+    qint64 length = 0;
+    uint32_t offBits = 0;
+    uint32_t headerSize = 0;
+    QByteArray headerBytes;
+    SECBitmapInfoHeader info;
+    // Bytes per colour-table entry: 3 after the short core header, 4 otherwise.
+    int entrySize = 4;
+    bool topDown = false;
+    int64_t height = 0;
+    bool masked = false;
+    bool alphaMask = false;
+    qint64 tableStart = 0;
+    std::array<uint32_t, 3> masks{};
+    std::array<SECRgbQuad, 256> table{};
+    int colorCount = 0;
+};
 
+namespace {
+
+// The file header and the whole information header. The header, and the pixel data after it, must
+// lie inside the file.
+bool ReadHeaders(QIODevice& file, SECDibLayout& layout)
+{
     uint8_t fileHeader[kFileHeaderSize];
     if (!ReadExactly(file, fileHeader, kFileHeaderSize) || Le16(fileHeader) != 0x4D42) {
         return false;
     }
-    const uint32_t offBits = Le32(fileHeader + 10);
+    layout.offBits = Le32(fileHeader + 10);
     uint8_t sizeField[4];
     if (!ReadExactly(file, sizeField, 4)) {
         return false;
     }
     const uint32_t headerSize = Le32(sizeField);
-    // The header, and the pixel data after it, must lie inside the file.
     if (headerSize != kCoreHeaderSize && (headerSize < kInfoHeaderSize || headerSize > kMaxHeaderSize)) {
         return false;
     }
-    if (offBits < kFileHeaderSize + headerSize || qint64(offBits) > length) {
+    if (layout.offBits < kFileHeaderSize + headerSize || qint64(layout.offBits) > layout.length) {
         return false;
     }
-    QByteArray headerBytes(qsizetype(headerSize), '\0');
-    auto* h = reinterpret_cast<uint8_t*>(headerBytes.data());
+    layout.headerSize = headerSize;
+    layout.headerBytes = QByteArray(qsizetype(headerSize), '\0');
+    auto* h = reinterpret_cast<uint8_t*>(layout.headerBytes.data());
     std::memcpy(h, sizeField, 4);
-    if (!ReadExactly(file, h + 4, headerSize - 4)) {
-        return false;
-    }
+    return ReadExactly(file, h + 4, headerSize - 4);
+}
 
-    SECBitmapInfoHeader info;
+// The fields of the information header, from the short core header or from the longer ones.
+void ParseInformationHeader(SECDibLayout& layout)
+{
+    const auto* h = reinterpret_cast<const uint8_t*>(layout.headerBytes.constData());
+    SECBitmapInfoHeader& info = layout.info;
     info.size = kInfoHeaderSize;
-    int entrySize = 4;
-    if (headerSize == kCoreHeaderSize) {
+    if (layout.headerSize == kCoreHeaderSize) {
         info.width = Le16(h + 4);
         info.height = Le16(h + 6);
         info.planes = Le16(h + 8);
         info.bitCount = Le16(h + 10);
-        entrySize = 3;
+        layout.entrySize = 3;
     } else {
         info.width = int32_t(Le32(h + 4));
         info.height = int32_t(Le32(h + 8));
@@ -96,27 +119,32 @@ bool SECDib::ReadBody(QIODevice& file, const SECProgress& /*progress*/)
         info.yPelsPerMeter = int32_t(Le32(h + 28));
         info.clrUsed = Le32(h + 32);
         info.clrImportant = Le32(h + 36);
+        layout.entrySize = 4;
     }
-
     // A negative height marks rows stored top row first.
-    const bool topDown = info.height < 0;
-    const int64_t height = topDown ? -int64_t(info.height) : int64_t(info.height);
+    layout.topDown = info.height < 0;
+    layout.height = layout.topDown ? -int64_t(info.height) : int64_t(info.height);
+}
+
+// The size, the depth and the compression must be ones we read, and must fit one another.
+bool CheckCompression(SECDibLayout& layout)
+{
+    SECBitmapInfoHeader& info = layout.info;
     const int bits = info.bitCount;
-    if (!IsAcceptableSize(info.width, height)) {
+    if (!SECRaster::IsAcceptableSize(info.width, layout.height)) {
         return false;
     }
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
         return false;
     }
-    bool masked = false;
-    const bool alphaMask = info.compression == kBiAlphaBitfields;
+    layout.alphaMask = info.compression == kBiAlphaBitfields;
     switch (info.compression) {
     case kBiRgb:
         break;
     case kBiRle8:
     case kBiRle4:
         // Run-length rows only exist bottom-up, at the depth their coding is made for.
-        if (bits != (info.compression == kBiRle8 ? 8 : 4) || topDown) {
+        if (bits != (info.compression == kBiRle8 ? 8 : 4) || layout.topDown) {
             return false;
         }
         break;
@@ -125,60 +153,90 @@ bool SECDib::ReadBody(QIODevice& file, const SECProgress& /*progress*/)
         if (bits != 16 && bits != 32) {
             return false;
         }
-        masked = true;
+        layout.masked = true;
         info.compression = kBiBitfields;
         break;
     default:
         return false;
     }
-    if (info.clrUsed > 256) {
+    return info.clrUsed <= 256;
+}
+
+// Colour masks sit inside the longer headers, or follow a 40-byte header; the colour table starts
+// after them.
+bool ReadMasks(QIODevice& file, SECDibLayout& layout)
+{
+    layout.tableStart = kFileHeaderSize + qint64(layout.headerSize);
+    if (!layout.masked) {
+        return true;
+    }
+    if (layout.headerSize >= kMaskedHeaderSize) {
+        const auto* h = reinterpret_cast<const uint8_t*>(layout.headerBytes.constData());
+        layout.masks = {Le32(h + 40), Le32(h + 44), Le32(h + 48)};
+        return true;
+    }
+    const qint64 maskBytes = layout.alphaMask ? 16 : 12;
+    uint8_t raw[16];
+    if (layout.tableStart + maskBytes > layout.offBits || !ReadExactly(file, raw, maskBytes)) {
         return false;
     }
+    layout.masks = {Le32(raw), Le32(raw + 4), Le32(raw + 8)};
+    layout.tableStart += maskBytes;
+    return true;
+}
 
-    // Colour masks sit inside the longer headers, or follow a 40-byte header.
-    qint64 tableStart = kFileHeaderSize + qint64(headerSize);
-    std::array<uint32_t, 3> masks{};
-    if (masked) {
-        if (headerSize >= kMaskedHeaderSize) {
-            masks = {Le32(h + 40), Le32(h + 44), Le32(h + 48)};
-        } else {
-            const qint64 maskBytes = alphaMask ? 16 : 12;
-            uint8_t raw[16];
-            if (tableStart + maskBytes > offBits || !ReadExactly(file, raw, maskBytes)) {
-                return false;
-            }
-            masks = {Le32(raw), Le32(raw + 4), Le32(raw + 8)};
-            tableStart += maskBytes;
-        }
-    }
-
-    // The colour table: as many entries as the header asks for (never more than the depth has), read
-    // only from the bytes between the header and the pixel data; missing entries stay black.
-    std::array<SECRgbQuad, 256> table{};
-    int colorCount = 0;
+// The colour table: as many entries as the header asks for (never more than the depth has), read
+// only from the bytes between the header and the pixel data; missing entries stay black.
+bool ReadColorTable(QIODevice& file, SECDibLayout& layout)
+{
+    SECBitmapInfoHeader& info = layout.info;
+    const int bits = info.bitCount;
     if (bits <= 8) {
-        colorCount = 1 << bits;
-        info.clrUsed = std::min<uint32_t>(info.clrUsed, uint32_t(colorCount));
-        const qint64 wanted = info.clrUsed != 0 ? qint64(info.clrUsed) : colorCount;
-        const qint64 present = std::min(wanted, (qint64(offBits) - tableStart) / entrySize);
+        layout.colorCount = 1 << bits;
+        info.clrUsed = std::min<uint32_t>(info.clrUsed, uint32_t(layout.colorCount));
+        const qint64 wanted = info.clrUsed != 0 ? qint64(info.clrUsed) : layout.colorCount;
+        const qint64 present =
+            std::min(wanted, (qint64(layout.offBits) - layout.tableStart) / layout.entrySize);
         if (present > 0) {
             uint8_t raw[256 * 4];
-            if (!file.seek(start + tableStart) || !ReadExactly(file, raw, present * entrySize)) {
+            if (!file.seek(layout.start + layout.tableStart) ||
+                !ReadExactly(file, raw, present * layout.entrySize)) {
                 return false;
             }
             for (qint64 i = 0; i < present; ++i) {
-                const uint8_t* e = raw + i * entrySize;
-                table[size_t(i)] = {e[0], e[1], e[2], 0};
+                const uint8_t* e = raw + i * layout.entrySize;
+                layout.table[size_t(i)] = {e[0], e[1], e[2], 0};
             }
         }
     }
     info.clrImportant = std::min(info.clrImportant, info.clrUsed);
+    return true;
+}
 
-    if (!file.seek(start + offBits)) {
+} // namespace
+
+bool SECDib::ReadBody(QIODevice& file, const SECProgress& /*progress*/)
+{
+    SECDibLayout layout;
+    layout.start = file.pos();
+    layout.length = file.size() - layout.start;
+    if (!ReadHeaders(file, layout)) {
         return false;
     }
-    const qint64 available = length - offBits;
+    ParseInformationHeader(layout);
+    return CheckCompression(layout) && ReadMasks(file, layout) && ReadColorTable(file, layout) &&
+           ReadPixels(file, layout);
+}
+
+bool SECDib::ReadPixels(QIODevice& file, SECDibLayout& layout)
+{
+    if (!file.seek(layout.start + layout.offBits)) {
+        return false;
+    }
+    SECBitmapInfoHeader& info = layout.info;
+    const qint64 available = layout.length - layout.offBits;
     const int width = info.width;
+    const int bits = info.bitCount;
     if (info.compression == kBiRle8 || info.compression == kBiRle4) {
         // Compressed rows are kept as they are; their length is only known when they are decoded.
         if (available <= 0 || !m_pixels.Allocate(size_t(available)) ||
@@ -187,27 +245,27 @@ bool SECDib::ReadBody(QIODevice& file, const SECProgress& /*progress*/)
             return false;
         }
         m_width = width;
-        m_height = int(height);
+        m_height = int(layout.height);
         m_bitsPerPixel = bits;
         m_rowsAligned = true;
     } else {
-        const qint64 needed = height * AlignedRowLength(bits, width);
-        if (available < needed || !Allocate(width, int(height), bits) ||
+        const qint64 needed = layout.height * AlignedRowLength(bits, width);
+        if (available < needed || !Allocate(width, int(layout.height), bits) ||
             !ReadExactly(file, m_pixels.Data(), needed)) {
             Reset();
             return false;
         }
     }
-    m_colorCount = colorCount;
-    m_colorTable = table;
-    info.height = int32_t(height);
+    m_colorCount = layout.colorCount;
+    m_colorTable = layout.table;
+    info.height = int32_t(layout.height);
     m_header = info;
-    if (masked) {
-        m_masks = masks;
+    if (layout.masked) {
+        m_masks = layout.masks;
     } else {
         SetDefaultMasks();
     }
-    if (topDown && !FlipVertical()) {
+    if (layout.topDown && !FlipVertical()) {
         Reset();
         return false;
     }

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QSaveFile>
 
-#include "app/helpers.h"
+#include "app/screencolors.h"
 #include "image/secdib.h"
 
 SECRaster::SECRaster() : m_displayBitsPerPixel(GetScreenColorDepth()) {}

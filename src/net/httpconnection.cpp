@@ -124,6 +124,12 @@ void CHttpConnection::Reset()
     m_done = false;
     m_success = false;
     m_transferred = 0;
+    // The status line goes too: a connection prepared again while its last exchange still received
+    // would otherwise open its next exchange with the old exchange's numbers.
+    m_statusText.clear();
+    m_statusKind = StatusKind::Text;
+    m_statusPercent = 0;
+    m_statusKb = 0;
     KeepSpare(m_body);
     m_reader.Reset();
 }
@@ -370,5 +376,5 @@ bool CHttpConnection::BodyComplete() const
 
 void CHttpConnection::SetConnectingStatus()
 {
-    m_statusText = m_label + u"...Connecting"_s;
+    SetStatusText(m_label + u"...Connecting"_s);
 }

@@ -54,8 +54,8 @@ public:
     // Reset. Form fields and file parts stay.
     void Prepare(int method, const QString& url, const QString& label, int cacheLifetime,
                  CHttpNotifyReceiver* notify, int tag);
-    // Clears the results of the last exchange: ready for another attempt. Form fields, file parts
-    // and the request body stay.
+    // Clears the results and the status line of the last exchange: ready for another attempt. Form
+    // fields, file parts and the request body stay.
     void Reset();
     // Sets one text field of a form post; setting a name again replaces its value in its place.
     // Fields are sent in the order they were first set.

@@ -12,9 +12,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 
-#include "app/helpers.h"
+#include "app/textformat.h"
+#include "app/wiretext.h"
 #include "platform/platform.h"
 
 using namespace Qt::StringLiterals;
@@ -38,10 +40,14 @@ bool BreaksIndexLine(const QString& text)
     return text.contains(kSeparator) || text.contains(u'\n') || text.contains(u'\r');
 }
 
+// How long closing waits for the other program that uses the folder to finish its own save.
+constexpr int kLockWaitMs = 5000;
+
 // Reads a file of the cache folder whole, or its first `most` bytes, when it is a plain file. A link
 // is not followed, and a folder, a pipe or a device that somebody put there under a cache file's
-// name is not read: a pipe would make the reading wait for ever.
-bool ReadPlainFile(const QString& path, qint64 most, QByteArray& bytes)
+// name is not read: a pipe would make the reading wait for ever. A valid `readAt` becomes the file's
+// access time, which the sweep judges by: mounts with "noatime" never move it by themselves.
+bool ReadPlainFile(const QString& path, qint64 most, QByteArray& bytes, const QDateTime& readAt = {})
 {
     int fd = -1;
     do {
@@ -57,6 +63,12 @@ bool ReadPlainFile(const QString& path, qint64 most, QByteArray& bytes)
     if (read) {
         // As long as the file says it is: a buffer of the largest size allowed would be wasted.
         bytes = file.read(std::min<qint64>(info.st_size, most));
+        if (readAt.isValid()) {
+            const qint64 ms = readAt.toMSecsSinceEpoch();
+            const timespec times[2] = {
+                {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000}, {0, UTIME_OMIT}};
+            ::futimens(fd, times);
+        }
     }
     file.close();
     ::close(fd);
@@ -76,8 +88,13 @@ CNetCache::CNetCache(const QString& directory, Clock clock)
 
 CNetCache::~CNetCache()
 {
+    // Under the lock, so that the sweep sees the entries the other program saved and no save of the
+    // other program falls between merging and writing.
+    QLockFile lock(LockPath());
+    lock.tryLock(kLockWaitMs);
+    MergeIndexOnDisk();
     Prune();
-    SaveIndex();
+    WriteIndex();
 }
 
 QString CNetCache::DefaultDirectory()
@@ -88,6 +105,12 @@ QString CNetCache::DefaultDirectory()
 QString CNetCache::IndexPath() const
 {
     return m_directory + kIndexName;
+}
+
+QString CNetCache::LockPath() const
+{
+    // Beside the folder, not in it: emptying or sweeping the folder must not take the lock away.
+    return QDir::cleanPath(m_directory) + u".lock"_s;
 }
 
 QDateTime CNetCache::Now() const
@@ -109,6 +132,11 @@ bool CNetCache::IsInsideCache(const QString& filePath) const
 
 void CNetCache::LoadIndex()
 {
+    ReadIndex(m_entries);
+}
+
+void CNetCache::ReadIndex(std::map<QString, Entry>& entries) const
+{
     QByteArray text;
     if (!ReadPlainFile(IndexPath(), kMaxIndexBytes, text)) {
         return;
@@ -126,11 +154,33 @@ void CNetCache::LoadIndex()
         if (!date.isValid() || !IsInsideCache(pieces[1])) {
             continue;
         }
-        m_entries[pieces[0]] = Entry{pieces[1], QDateTime(date, QTime(12, 0, 0))};
+        entries[pieces[0]] = Entry{pieces[1], QDateTime(date, QTime(12, 0, 0))};
     }
 }
 
-void CNetCache::SaveIndex() const
+void CNetCache::MergeIndexOnDisk()
+{
+    // What the other program stored since this one read the index. An entry whose file is gone was
+    // forgotten, swept or emptied away by one of the two and does not come back; for a key both
+    // stored, this program's own entry stays.
+    std::map<QString, Entry> onDisk;
+    ReadIndex(onDisk);
+    for (auto& [key, entry] : onDisk) {
+        if (!m_entries.contains(key) && QFileInfo(entry.filePath).isFile()) {
+            m_entries.emplace(key, std::move(entry));
+        }
+    }
+}
+
+void CNetCache::SaveIndex()
+{
+    QLockFile lock(LockPath());
+    lock.tryLock(kLockWaitMs);
+    MergeIndexOnDisk();
+    WriteIndex();
+}
+
+void CNetCache::WriteIndex() const
 {
     // Written aside and renamed over the old index, so that a crash while saving leaves the old one.
     QSaveFile index(IndexPath());
@@ -157,7 +207,7 @@ bool CNetCache::Lookup(const QString& key, QByteArray& body)
         return false;
     }
     const QString& path = found->second.filePath;
-    if (ReadPlainFile(path, std::numeric_limits<qint64>::max(), body)) {
+    if (ReadPlainFile(path, std::numeric_limits<qint64>::max(), body, Now())) {
         return true;
     }
     QFile::remove(path);

@@ -10,8 +10,10 @@
 
 // The download cache: bodies of earlier GET answers kept as files on disk, so that a later GET of the
 // same url is answered without a connection. The key is the url's host followed by its path. An index
-// file "contents.vmc" in the cache folder carries the table from one run to the next; it is read once
-// when the cache opens and written once when it closes.
+// file "contents.vmc" in the cache folder carries the table from one run to the next; it is read when
+// the cache opens and written when it closes. Two programs may use one folder at once (the desktop
+// client and a scheduled albrevo-cli backup): each save merges what the other saved meanwhile, under
+// a lock file beside the folder, so that neither drops the other's entries.
 class CNetCache {
 public:
     using Clock = std::function<QDateTime()>;
@@ -24,7 +26,7 @@ public:
     // Opens the cache in a folder (a trailing "/" is added when missing): creates the folder
     // owner-only and loads the index. Without a clock the cache reads the local time.
     explicit CNetCache(const QString& directory, Clock clock = {});
-    // Closes the cache: Prune, then SaveIndex.
+    // Closes the cache: under the lock, merges the index on disk, prunes and writes the index.
     ~CNetCache();
     CNetCache(const CNetCache&) = delete;
     CNetCache& operator=(const CNetCache&) = delete;
@@ -33,8 +35,10 @@ public:
     static QString DefaultDirectory();
 
     void LoadIndex();
-    void SaveIndex() const;
-    // Fills the body from the entry's file. An entry whose file is gone is dropped.
+    // Merges the entries another program saved meanwhile and writes the index, under the lock.
+    void SaveIndex();
+    // Fills the body from the entry's file and marks the file as read now. An entry whose file is
+    // gone is dropped.
     bool Lookup(const QString& key, QByteArray& body);
     // Keeps a body for a number of days. The first body stored under a key stays.
     bool Store(const QString& key, const QByteArray& body, int days);
@@ -47,6 +51,7 @@ public:
 
     QString Directory() const { return m_directory; }
     QString IndexPath() const;
+    QString LockPath() const;
     const std::map<QString, Entry>& Entries() const { return m_entries; }
 
     // Files last read longer ago than this are swept at closing.
@@ -57,6 +62,9 @@ public:
 private:
     QDateTime Now() const;
     bool IsInsideCache(const QString& filePath) const;
+    void ReadIndex(std::map<QString, Entry>& entries) const;
+    void MergeIndexOnDisk();
+    void WriteIndex() const;
 
     QString m_directory;
     Clock m_clock;

@@ -1,6 +1,6 @@
 #include "updatetransport.h"
 
-#include "app/helpers.h"
+#include "app/proxysettings.h"
 #include "blockinghttpconnection.h"
 #include "netcache.h"
 

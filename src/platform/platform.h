@@ -14,6 +14,8 @@ public:
     static constexpr int kOpenedOk = 33;
     static constexpr int kFileNotFound = 2;
     static constexpr int kNoAssociation = 31;
+    // A link that is no web address (http or https) is refused before it reaches any opener.
+    static constexpr int kNotAWebAddress = 1;
 
     virtual ~CPlatform() = default;
 

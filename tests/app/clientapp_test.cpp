@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "app/clientapp.h"
-#include "app/helpers.h"
+#include "app/tempfiles.h"
 #include "app/settingsstore.h"
 #include "platform/singleinstance.h"
 #include "support/testenvironment.h"

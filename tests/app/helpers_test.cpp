@@ -6,7 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/helpers.h"
+#include "app/browser.h"
+#include "app/programpaths.h"
+#include "app/proxysettings.h"
+#include "app/screencolors.h"
+#include "app/tempfiles.h"
+#include "app/textformat.h"
+#include "app/wiretext.h"
 #include "app/settingsstore.h"
 #include "support/immutablefolder.h"
 #include "support/qtprinters.h"
@@ -215,6 +221,50 @@ TEST_F(HelpersTest, OpensUrlsThroughThePlatform)
     platform().openResult = 26;
     EXPECT_EQ(OpenUrlInBrowser(u"http://www.velmora.example/go?support"_s), 26);
     EXPECT_EQ(platform().openedUrls, QStringList{u"http://www.velmora.example/go?support"_s});
+}
+
+TEST_F(HelpersTest, OnlyWebAddressesFromTheServiceReachTheOpener)
+{
+    const QString report = MakeFolder(u"backup"_s) + u"/report.html"_s;
+    QFile(report).open(QIODevice::WriteOnly);
+    struct Case {
+        QString link;
+        bool opened;
+    };
+    const Case cases[] = {
+        {u"http://www.velmora.example/go?prints"_s, true},
+        {u"HTTPS://www.velmora.example/a b"_s, true},
+        {u"-oProxyCommand=touch /tmp/x"_s, false},
+        {u"--new-window"_s, false},
+        {u" http://www.velmora.example/"_s, false},
+        {u"http://www.velmora.example/\n--kiosk"_s, false},
+        {u"file://"_s + report, false},
+        {report, false},
+        {u"javascript:alert(1)"_s, false},
+        {u"mailto:demo@velmora.example"_s, false},
+        {u"http://"_s, false},
+        {QString(), false},
+    };
+    for (const Case& c : cases) {
+        platform().openedUrls.clear();
+        const int result = OpenUrlInBrowser(c.link);
+        EXPECT_EQ(result, c.opened ? CPlatform::kOpenedOk : CPlatform::kNotAWebAddress)
+            << c.link.toStdString();
+        EXPECT_EQ(platform().openedUrls, c.opened ? QStringList{c.link} : QStringList())
+            << c.link.toStdString();
+    }
+
+    // The program's own report opens by its absolute path, even when named relative to a folder "-x".
+    platform().openedUrls.clear();
+    EXPECT_EQ(OpenLocalFileInBrowser(report), CPlatform::kOpenedOk);
+    const QString odd = MakeFolder(u"-x"_s) + u"/report.html"_s;
+    QFile(odd).open(QIODevice::WriteOnly);
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Root()));
+    EXPECT_EQ(OpenLocalFileInBrowser(u"-x/report.html"_s), CPlatform::kOpenedOk);
+    QDir::setCurrent(previous);
+    EXPECT_EQ(OpenLocalFileInBrowser(Root() + u"/missing.html"_s), CPlatform::kFileNotFound);
+    EXPECT_EQ(platform().openedUrls, (QStringList{report, odd}));
 }
 
 TEST(SharedPalette, IsTheColourCubeWithoutWhite)

@@ -197,6 +197,24 @@ TEST_F(SelfUpdateTest, DownloadWritesAnExecutableTempExeAndStartsItWithThePath)
     EXPECT_EQ(seam.closeRequests, 1);
 }
 
+TEST_F(SelfUpdateTest, AnUpdateOfferedToTheNewVersionReplacesTheInstalledProgram)
+{
+    // The new version runs as temp.exe beside the installed program it has just replaced.
+    const QString installed = platform().programPath;
+    const QString temp = Install() + u"/temp.exe"_s;
+    WriteFile(temp, m_program);
+    platform().programPath = temp;
+    seam.AnswerMessage(Answer::Ok);
+    ASSERT_TRUE(update.RunUpdate(u"-update -path="_s + installed));
+
+    transport.package = Pack("#!/bin/sh\necho newer\n");
+    ASSERT_TRUE(update.DownloadAndRunUpdate(u"http://h/update.dat"_s));
+    EXPECT_EQ(ReadAll(temp), "#!/bin/sh\necho newer\n");
+    ASSERT_EQ(platform().startedProcesses.size(), 1);
+    EXPECT_EQ(platform().startedProcesses[0].program, temp);
+    EXPECT_EQ(platform().startedProcesses[0].arguments, (QStringList{u"-update"_s, u"-path="_s + installed}));
+}
+
 TEST_F(SelfUpdateTest, APackageThatExpandsPastTenTimesItsSizeFails)
 {
     const QByteArray zeros(1 << 20, '\0');

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "app/helpers.h"
+#include "app/textformat.h"
 #include "app/serviceaddress.h"
 #include "app/settingsstore.h"
 #include "app/stringtable.h"

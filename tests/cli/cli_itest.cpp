@@ -78,6 +78,9 @@ TEST_F(Cli, RefusesBadUsage)
         {},
         {u"dance"_s},
         {u"--user"_s, u"demo"_s, u"--password"_s, u"demo"_s, u"login"_s},
+        {u"--user"_s, u"demo"_s, u"--password=demo"_s, u"login"_s},
+        {u"--user"_s, u"demo"_s, u"--json=yes"_s, u"login"_s},
+        {u"--user"_s, u"demo"_s, u"--dance"_s, u"login"_s},
         {u"--user"_s, u"demo"_s, u"photos"_s},
         {u"--user"_s, u"demo"_s, u"photos"_s, u"twelve"_s},
         {u"--user"_s, u"demo"_s, u"photos"_s, u"0"_s},
@@ -166,9 +169,9 @@ TEST_F(Cli, BrowsesAndChangesAlbumsAndPhotosWithTheRememberedLogin)
     const QList<QStringList> own = Run({u"albums"_s}, noPassword).Rows();
     ASSERT_GE(own.size(), 2);
     const QString album = own[1][0];
-    const CCliResult changed = Run(
-        {u"update-album"_s, album, u"--title"_s, u"Été, again"_s, u"--keywords"_s, u"sun"_s, u"--private"_s},
-        noPassword);
+    const CCliResult changed =
+        Run({u"update-album"_s, album, u"--title"_s, u"Été, again"_s, u"--keywords=sun"_s, u"--private"_s},
+            noPassword);
     ASSERT_EQ(changed.exitCode, 0) << changed.err.toStdString();
     const QJsonArray albums =
         QJsonDocument::fromJson(Run({u"--json"_s, u"albums"_s}, noPassword).out.toUtf8()).array();

@@ -7,7 +7,7 @@
 
 #include <QFile>
 
-#include "app/helpers.h"
+#include "app/tempfiles.h"
 #include "community/community.h"
 #include "net/blockinghttpconnection.h"
 #include "support/fakeuserinteraction.h"

@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-#include "app/helpers.h"
+#include "app/tempfiles.h"
 #include "app/selfupdate.h"
 #include "app/serviceaddress.h"
 #include "app/stringtable.h"

@@ -48,8 +48,8 @@ constexpr int kWarmUpRounds = 2;
 // has already logged in, fetched every picture once and started the service, so what Qt opens once
 // and keeps (the event dispatcher's wake-up descriptor, the pipes and process descriptor of the
 // service) is counted before the first round; what is left is one-off state that the event-driven
-// fetches of the first round may set up, such as a helper thread's wake-up descriptor. None is left
-// today; a leak of one descriptor per fetch or per aborted fetch exceeds this in the first round.
+// fetches of the first round may set up, such as a helper thread's wake-up descriptor. The client
+// leaves none; a leak of one descriptor per fetch or per aborted fetch exceeds this in the first round.
 constexpr int kOneOffDescriptors = 2;
 // The memory may move by this much after the warm-up; a leak of one connection or one body per
 // fetch would pass it within a few rounds.

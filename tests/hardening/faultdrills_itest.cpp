@@ -20,7 +20,8 @@
 #include <QImage>
 #include <QTest>
 
-#include "app/helpers.h"
+#include "app/proxysettings.h"
+#include "app/tempfiles.h"
 #include "app/selfupdate.h"
 #include "app/serviceaddress.h"
 #include "app/settingsstore.h"

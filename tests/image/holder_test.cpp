@@ -2,7 +2,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/helpers.h"
+#include "app/screencolors.h"
 #include "app/silentabandon.h"
 #include "image/imageholder.h"
 #include "image/secdib.h"

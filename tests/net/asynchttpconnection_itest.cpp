@@ -302,6 +302,28 @@ TEST_F(AsyncHttp, PreparingAgainFromTheReportStartsTheNextExchange)
     EXPECT_EQ(connection.ResponseBody(), "GIF89a"_ba);
 }
 
+TEST_F(AsyncHttp, PreparedAgainWhileReceivingItsFirstLineIsTheNewConnecting)
+{
+    // A thumbnail connection reused for the next picture while the last one still arrives.
+    server.Respond(Script().Send("HTTP/1.0 200 OK\r\nContent-Length: 10240\r\n\r\nstart").Pause(20s));
+    server.Respond(CScriptedServer::Response("next"));
+    CAsyncHttpConnection connection;
+    PrepareGet(connection, u"/big.jpg"_s);
+    ASSERT_TRUE(Start(connection));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connection.ResponseBody() == "start"_ba; }, 10000));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(recorder.Statuses().last(), u"Fetching...Received 0% of 10 kb"_s);
+
+    recorder.reports.clear();
+    connection.Prepare(CHttpConnection::kGet, server.Url(u"/next.jpg"_s), u"Preview"_s, 0, &recorder, -1);
+    ASSERT_TRUE(Start(connection));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_FALSE(recorder.reports.empty());
+    EXPECT_EQ(recorder.reports.front().status, u"Preview...Connecting"_s);
+    ASSERT_TRUE(WaitDone(connection));
+    EXPECT_EQ(connection.ResponseBody(), "next"_ba);
+}
+
 TEST_F(AsyncHttp, AReceiverThatIsGoneHearsNothing)
 {
     server.Respond(CScriptedServer::Response("x"));

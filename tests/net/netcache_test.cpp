@@ -1,3 +1,5 @@
+#include <map>
+
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -309,4 +311,57 @@ TEST_F(NetCacheTest, TheCacheFolderIsPrivate)
                                                  QFileDevice::ExeOther | QFileDevice::ExeGroup),
               QFileDevice::Permissions());
     EXPECT_EQ(CNetCache::DefaultDirectory(), platform().CacheFolder() + u"/KVNetCache/"_s);
+}
+
+TEST_F(NetCacheTest, ALookUpMarksTheFileAsReadOnEveryMount)
+{
+    // The cache's clock runs years ahead of the file system's, so that whatever the mount does to the
+    // access time on a read ("noatime" nothing, "relatime" the system's now), only the cache's own mark
+    // keeps a file in daily use from counting as unread.
+    clock.now = QDateTime::currentDateTime().addYears(3);
+    auto cache = Open();
+    ASSERT_TRUE(cache->Store(u"h/daily"_s, "d", 3650));
+    ASSERT_TRUE(cache->Store(u"h/unused"_s, "u", 3650));
+    const QString daily = cache->Entries().at(u"h/daily"_s).filePath;
+    const QString unused = cache->Entries().at(u"h/unused"_s).filePath;
+    SetLastRead(daily, clock.now);
+    SetLastRead(unused, clock.now);
+
+    clock.now = clock.now.addDays(40);
+    QByteArray body;
+    ASSERT_TRUE(cache->Lookup(u"h/daily"_s, body));
+    EXPECT_EQ(body, "d");
+    cache->Prune();
+    EXPECT_TRUE(QFileInfo::exists(daily));
+    EXPECT_FALSE(QFileInfo::exists(unused));
+}
+
+TEST_F(NetCacheTest, TwoProgramsOnOneFolderKeepEachOthersEntries)
+{
+    auto desktop = Open();
+    auto backup = Open();
+    ASSERT_TRUE(desktop->Store(u"h/desktop1"_s, "d1", 30));
+    ASSERT_TRUE(backup->Store(u"h/backup1"_s, "b1", 30));
+    ASSERT_TRUE(desktop->Store(u"h/gone"_s, "g", 30));
+    desktop->SaveIndex();
+    backup->SaveIndex();
+    ASSERT_TRUE(desktop->Store(u"h/desktop2"_s, "d2", 30));
+    desktop->Forget(u"h/gone"_s);
+    desktop->SaveIndex();
+    ASSERT_TRUE(backup->Store(u"h/backup2"_s, "b2", 30));
+    // The one that closes first and the one that closes last both keep what the other stored.
+    desktop.reset();
+    backup.reset();
+
+    auto reopened = Open();
+    std::map<QString, QByteArray> served;
+    for (const auto& [key, entry] : reopened->Entries()) {
+        QByteArray body;
+        EXPECT_TRUE(reopened->Lookup(key, body)) << key.toStdString();
+        served[key] = body;
+    }
+    const std::map<QString, QByteArray> expected = {
+        {u"h/backup1"_s, "b1"}, {u"h/backup2"_s, "b2"}, {u"h/desktop1"_s, "d1"}, {u"h/desktop2"_s, "d2"}};
+    EXPECT_EQ(served, expected);
+    EXPECT_FALSE(QFileInfo::exists(Folder() + u"../KVNetCache.lock"_s));
 }

@@ -146,9 +146,9 @@ TEST(IdentificationOptions, RefusesAMistakenCommandLine)
         QByteArray message;
     } cases[] = {
         {{u"--port"_s, u"70000"_s}, "--port needs a number"},
-        {{u"--frobnicate"_s}, "unknown option --frobnicate"},
+        {{u"--frobnicate"_s}, "Unknown option 'frobnicate'"},
         {{u"--fault"_s, u"fault=explode"_s}, "unknown fault"},
-        {{u"--data"_s}, "--data needs a value"},
+        {{u"--data"_s}, "Missing value after '--data'"},
         // An offered update must be there to download.
         {{u"--update-text"_s, u"Update?"_s}, "--update-text needs --update-package"},
         {{u"--update-text"_s, u"Update?"_s, u"--update-package"_s, folder.filePath(u"missing.dat"_s)},

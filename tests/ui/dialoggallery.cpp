@@ -3,6 +3,9 @@
 // the panes) can be looked at without them.
 //
 //   albrevo-dialog-gallery message|quicknote|buttons|progress
+//   albrevo-dialog-gallery album
+//   albrevo-dialog-gallery photo PICTURE-FILE
+//   albrevo-dialog-gallery folder START-PATH
 
 #include <cstdio>
 
@@ -12,9 +15,13 @@
 #include "app/clientapp.h"
 #include "app/serviceaddress.h"
 #include "app/stringtable.h"
+#include "image/imageholder.h"
 #include "ui/controls/imagebutton.h"
-#include "ui/dialogs/messagedlg.h"
 #include "ui/controls/progressdlg.h"
+#include "ui/dialogs/albumdlg.h"
+#include "ui/dialogs/folderdialog.h"
+#include "ui/dialogs/messagedlg.h"
+#include "ui/dialogs/photodlg.h"
 #include "ui/dialogs/quicknotedlg.h"
 #include "ui/frame/uiuserinteraction.h"
 
@@ -64,6 +71,49 @@ int ShowButtons()
     return QApplication::exec();
 }
 
+// An album of the member being edited, with the topics the service offers.
+int ShowAlbum()
+{
+    const char16_t* names[] = {u"People: Family",     u"People: Friends",   u"People: Portraits",
+                               u"SEPARATOR",          u"Places: Travel",    u"Places: Cities",
+                               u"Places: Landscapes", u"SEPARATOR",         u"Nature: Animals",
+                               u"Nature: Flowers",    u"Nature: Sea & Sky", u"SEPARATOR",
+                               u"Events: Weddings",   u"Events: Parties",   u"Events: Holidays",
+                               u"SEPARATOR",          u"Hobbies: Art",      u"Hobbies: Sports",
+                               u"Hobbies: Cars",      u"SEPARATOR",         u"Other: Miscellaneous"};
+    CTopicList topics;
+    for (const char16_t* name : names) {
+        topics.append({int(topics.size()) + 1, QString::fromUtf16(name)});
+    }
+    CAlbum album;
+    album.albumId = 1001;
+    album.title = u"Summer on the Coast"_s;
+    album.description = u"Two weeks by the sea: the harbour, the lighthouse and the long evenings on the "
+                        u"beach."_s;
+    album.keywords = u"sea harbour lighthouse"_s;
+    album.topicId = 5;
+    album.topicName = u"Travel"_s;
+    CAlbumDlg dialog(album, topics);
+    return dialog.exec();
+}
+
+int ShowPhoto(const QString& file)
+{
+    CImageHolder picture;
+    if (!picture.Load(file)) {
+        std::fprintf(stderr, "albrevo-dialog-gallery: cannot read %s\n", qPrintable(file));
+        return 1;
+    }
+    CPhoto photo;
+    photo.photoId = 2001;
+    photo.title = u"Harbour in the morning"_s;
+    photo.caption = u"The boats come in before the fog lifts; taken from the old pier."_s;
+    int bits = 0;
+    picture.GetSize(photo.width, photo.height, bits);
+    CPhotoDlg dialog(photo, picture);
+    return dialog.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,8 +145,16 @@ int main(int argc, char** argv)
         progress.SetStatus(u"Uploading Data 412,160 of 1,048,576 bytes"_s);
         progress.SetPosition(39);
         result = QApplication::exec();
+    } else if (which == u"album"_s) {
+        result = ShowAlbum();
+    } else if (which == u"photo"_s && argc > 2) {
+        result = ShowPhoto(QString::fromLocal8Bit(argv[2]));
+    } else if (which == u"folder"_s && argc > 2) {
+        CFolderDialog dialog(QString::fromLocal8Bit(argv[2]), CFolderDialog::Select);
+        result = dialog.Run() ? 1 : 0;
     } else {
-        std::fprintf(stderr, "usage: albrevo-dialog-gallery message|quicknote|buttons|progress\n");
+        std::fprintf(stderr, "usage: albrevo-dialog-gallery message|quicknote|buttons|progress|album\n"
+                             "       albrevo-dialog-gallery photo PICTURE-FILE | folder START-PATH\n");
         return 2;
     }
     SetUserInteraction(nullptr);

@@ -4,8 +4,10 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 
-#include "app/helpers.h"
+#include "app/browser.h"
+#include "app/textformat.h"
 #include "app/userinteraction.h"
+#include "platform/platform.h"
 #include "ui/controls/uiresources.h"
 
 using namespace Qt::StringLiterals;
@@ -15,6 +17,8 @@ QString ShellErrorText(int code)
     switch (code) {
     case 0:
         return u"The operating system is out\nof memory or resources."_s;
+    case CPlatform::kNotAWebAddress:
+        return u"The link is not a web address (http or https),\nso it was not opened."_s;
     case 2:
         return u"The specified file was not found."_s;
     case 3:
@@ -50,10 +54,9 @@ QString HyperlinkFailureMessage(int code)
     return u"Unable to open hyperlink:\n\n"_s + ShellErrorText(code);
 }
 
-bool LoadHandCursor(QCursor& cursor)
+QCursor LoadHandCursor()
 {
-    cursor = QCursor(Qt::PointingHandCursor);
-    return true;
+    return QCursor(Qt::PointingHandCursor);
 }
 
 CHyperlinkStatic::CHyperlinkStatic(QWidget* parent) : CHyperlinkStatic(QString(), parent) {}
@@ -168,17 +171,11 @@ void CHyperlinkStatic::ApplyColor()
 
 void CHyperlinkStatic::ApplyCursor()
 {
-    // The hand is loaded only while there is somewhere to go.
+    // The hand shows only while there is somewhere to go.
     if (m_target.isEmpty()) {
-        m_hasHandCursor = false;
         unsetCursor();
-        return;
-    }
-    if (!m_hasHandCursor) {
-        m_hasHandCursor = LoadHandCursor(m_handCursor);
-    }
-    if (m_hasHandCursor) {
-        setCursor(m_handCursor);
+    } else {
+        setCursor(LoadHandCursor());
     }
 }
 

@@ -8,8 +8,8 @@ QString ShellErrorText(int code);
 // The whole message of a link that could not be opened.
 QString HyperlinkFailureMessage(int code);
 
-// The pointing-hand cursor of the desktop, for links. Returns whether there is one.
-bool LoadHandCursor(QCursor& cursor);
+// The pointing-hand cursor of the desktop, for links.
+QCursor LoadHandCursor();
 
 // A static text that acts as a web link: blue, purple once visited, the selection colour under the
 // mouse, black and inert without a target. A click opens the target in the browser.
@@ -60,6 +60,4 @@ private:
     bool m_autoSize = true;
     bool m_attached = false;
     bool m_pressed = false;
-    QCursor m_handCursor;
-    bool m_hasHandCursor = false;
 };

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/helpers.h"
+#include "app/textformat.h"
 #include "app/serviceaddress.h"
 #include "app/stringtable.h"
 #include "ui/controls/hyperlinkstatic.h"

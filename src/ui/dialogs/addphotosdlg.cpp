@@ -198,6 +198,9 @@ void CAddPhotosDlg::OnCrop()
             const CWaitCursor wait;
             picture.Load(path);
         }
+        if (!picture.IsValid()) {
+            return;
+        }
         if (GetScreenColorDepth() < 24) {
             UserInteraction().ShowMessage(LoadString(ids::ScreenTooFewColours));
             return;

@@ -1,5 +1,7 @@
 #include "ui/dialogs/albumdlg.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -42,30 +44,48 @@ CAlbumDlg::CAlbumDlg(const CAlbum& album, const CTopicList& topics, QWidget* par
     m_title = AddEdit(191, 16, 134, 14);
     AddGroup(u"Description"_s, 185, 37, 146, 54);
     m_description = AddMultiLineEdit(191, 46, 134, 40);
-    AddGroup(u"Search Keywords"_s, 185, 94, 146, 53);
+    QGroupBox* keywordsGroup = AddGroup(u"Search Keywords"_s, 185, 94, 146, 53);
     m_keywords = AddEdit(191, 104, 134, 14);
-    AddText(u"NOTE: the album title and description, photo titles and captions, and your user name are "
-            u"used as keywords automatically. "_s,
-            192, 120, 134, 24);
-    AddGroup(u"Access"_s, 185, 150, 146, 32);
-    m_public = AddRadioButton(u"Public - visible to everyone"_s, 191, 159, 100, 10, true);
-    m_private = AddRadioButton(u"Private - visible to people you invite"_s, 191, 170, 127, 10);
-    AddText(u"Pressing OK indicates you agree to the"_s, 189, 199, 123, 9);
+    QLabel* note =
+        AddText(u"NOTE: the album title and description, photo titles and captions, and your user name "
+                u"are used as keywords automatically. "_s,
+                192, 120, 134, 24);
+    AddGroup(u"Access"_s, 185, 150, 146, 35);
+    // The radio buttons and the agreement reach to the right edge of their group, as the desktop's
+    // font is wider than the one these widths were chosen for; the buttons sit a little lower, clear
+    // of the group's frame, which this style draws below its title.
+    m_public = AddRadioButton(u"Public - visible to everyone"_s, 189, 161, 140, 10, true);
+    m_private = AddRadioButton(u"Private - visible to people you invite"_s, 189, 172, 140, 10);
+    AddText(u"Pressing OK indicates you agree to the"_s, 189, 199, 142, 9);
     m_terms = AddLink(u"Velmora Terms of Service."_s, 189, 208, 90, 8);
     m_ok = AddOkButton(u"OK"_s, 222, 220, 50, 14);
     m_cancel = AddCancelButton(u"Cancel"_s, 281, 220, 50, 14);
 
     m_terms->SetLinkTarget(WebSiteUrl() + u"/go?terms"_s);
 
+    // The note takes the lines it needs; its group and the topic list beside it grow with it.
+    const int before = note->height();
+    GrowToFit(note);
+    const int extra = note->height() - before;
+    keywordsGroup->resize(keywordsGroup->width(), keywordsGroup->height() + extra);
+    m_topics->resize(m_topics->width(), m_topics->height() + extra);
+
     for (const CTopic& topic : topics) {
         const bool separator = topic.name.compare(u"SEPARATOR"_s, Qt::CaseInsensitive) == 0;
         auto* row = new QListWidgetItem(separator ? u"----------------"_s : topic.name, m_topics);
-        row->setData(kTopicIdRole, separator ? 0 : topic.topicId);
+        const int topicId = separator ? 0 : topic.topicId;
+        row->setData(kTopicIdRole, topicId);
+        // A row that can never be the album's topic cannot be selected either: a click leaves the
+        // chosen topic selected, and the arrow keys step over it to the next topic.
+        if (topicId <= 0) {
+            row->setFlags(Qt::NoItemFlags);
+        }
     }
     ShowTopic();
 
     m_title->setText(m_album.title);
     m_description->setPlainText(m_album.description);
+    m_descriptionShown = m_description->toPlainText();
     m_keywords->setText(m_album.keywords);
     (m_album.isPrivate != 0 ? m_private : m_public)->setChecked(true);
 
@@ -128,7 +148,11 @@ void CAlbumDlg::OnPrivateToggled(bool checked)
 void CAlbumDlg::accept()
 {
     m_album.title = m_title->text();
-    m_album.description = m_description->toPlainText();
+    // A text left as it was shown goes back exactly as it came, line ends included; the edit itself
+    // keeps only "\n" between lines.
+    if (m_description->toPlainText() != m_descriptionShown) {
+        m_album.description = m_description->toPlainText();
+    }
     m_album.keywords = m_keywords->text();
     m_album.isPrivate = m_private->isChecked() ? 1 : 0;
     if (m_album.topicId <= 0) {

@@ -47,6 +47,8 @@ private:
     void ShowTopic();
 
     CAlbum m_album;
+    // The description as the edit showed it at the start.
+    QString m_descriptionShown;
     QListWidget* m_topics;
     QLineEdit* m_title;
     QPlainTextEdit* m_description;

@@ -40,7 +40,6 @@ CBackupDlg::CBackupDlg(CCommunity& session, QWidget* parent)
         bar->setRange(0, 100);
         bar->setValue(0);
     }
-    m_transferBar->setRange(0, 100);
     m_hiddenNote =
         AddText(u"If more photos are added to this album in the future, you can use this feature to "
                 u"update your Screen Saver."_s,

@@ -13,6 +13,7 @@
 
 #include "app/userinteraction.h"
 #include "image/imageholder.h"
+#include "ui/controls/imagepreviewwnd.h"
 #include "ui/controls/useraction.h"
 
 using namespace Qt::StringLiterals;
@@ -60,12 +61,10 @@ QRect FitPhotoRect(QSize photo, const QRect& area)
     if (photo.width() <= 0 || photo.height() <= 0) {
         return {area.topLeft(), QSize()};
     }
-    double s = std::min(double(area.height()) / photo.height(), double(area.width()) / photo.width());
-    if (s > 1) {
-        s = 1;
-    }
-    const int w = std::max(1, int(photo.width() * s));
-    const int h = std::max(1, int(photo.height() * s));
+    // The picture window's rule, except that a side never rounds down to nothing.
+    const QRect fitted = CImagePreviewWnd::FitRect(photo, area.size());
+    const int w = std::max(1, fitted.width());
+    const int h = std::max(1, fitted.height());
     return {area.left() + (area.width() - w) / 2, area.top() + (area.height() - h) / 2, w, h};
 }
 

@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,10 +71,27 @@ CFolderDialog::CFolderDialog(const QString& startPath, int mode, QWidget* parent
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this] { RunUserAction([this] { UpdateFolder(); }); });
     }
+    // The file dialog disables its OK button while the name box or the selection names no folder it
+    // would take; here OK always takes the folder shown, so it stays enabled.
+    if (QPushButton* ok = OkButton()) {
+        ok->installEventFilter(this);
+        ok->setEnabled(true);
+    }
     UpdateFolder();
 }
 
 CFolderDialog::~CFolderDialog() = default;
+
+bool CFolderDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange && watched == OkButton()) {
+        auto* ok = static_cast<QPushButton*>(watched);
+        if (!ok->isEnabled()) {
+            ok->setEnabled(true);
+        }
+    }
+    return QFileDialog::eventFilter(watched, event);
+}
 
 QPushButton* CFolderDialog::OkButton() const
 {
@@ -101,13 +120,15 @@ void CFolderDialog::UpdateFolder()
     if (auto* list = findChild<QAbstractItemView*>(u"listView"_s); list && list->selectionModel()) {
         const QModelIndexList rows = list->selectionModel()->selectedRows();
         if (!rows.isEmpty()) {
-            const QString candidate = QDir(m_folder).filePath(rows.front().data().toString());
-            if (QFileInfo(candidate).isDir()) {
+            const QString candidate = rows.front().data(QFileSystemModel::FilePathRole).toString();
+            if (!candidate.isEmpty() && QFileInfo(candidate).isDir()) {
                 m_folder = WithoutTrailingSeparator(candidate);
             }
         }
     }
-    if (m_nameEdit) {
+    // Not while the member types in the name box: a name he types that matches a folder selects it,
+    // and his text stays as he typed it.
+    if (m_nameEdit && !m_nameEdit->hasFocus()) {
         // Quietly, or the dialog would take the text as a name typed to pick files by.
         const QSignalBlocker quiet(m_nameEdit);
         m_nameEdit->setText(m_folder.endsWith(u'/') ? m_folder : m_folder + u'/');
@@ -116,6 +137,16 @@ void CFolderDialog::UpdateFolder()
 
 void CFolderDialog::accept()
 {
-    // OK takes the folder as it stands; the file dialog's checks of a typed name do not apply.
+    // OK takes the folder as it stands; the file dialog's checks of a typed name do not apply. A path
+    // the member typed or pasted into the name box wins when it names a folder that exists.
+    if (m_nameEdit) {
+        const QString typed = m_nameEdit->text().trimmed();
+        if (!typed.isEmpty()) {
+            const QFileInfo info(QDir(directory().absolutePath()).absoluteFilePath(typed));
+            if (info.isDir()) {
+                m_folder = WithoutTrailingSeparator(QDir::cleanPath(info.absoluteFilePath()));
+            }
+        }
+    }
     QDialog::accept();
 }

@@ -32,6 +32,9 @@ public:
 public slots:
     void accept() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The folder shown, or the sub-folder selected in it; the name box follows.
     void UpdateFolder();

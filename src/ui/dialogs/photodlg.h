@@ -6,8 +6,8 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QWidget;
 class CImageHolder;
+class CImagePreviewWnd;
 
 // "Photo": a photo's title and caption, next to a preview of the picture. It works on its own copy
 // of the record; the caller reads it back after OK.
@@ -24,7 +24,7 @@ public:
 
     QPlainTextEdit* TitleEdit() const { return m_title; }
     QPlainTextEdit* CaptionEdit() const { return m_caption; }
-    QWidget* Preview() const { return m_preview; }
+    CImagePreviewWnd* Preview() const { return m_preview; }
     QLabel* Dimensions() const { return m_dimensions; }
     QPushButton* OkButton() const { return m_ok; }
     QPushButton* CancelButton() const { return m_cancel; }
@@ -34,9 +34,12 @@ public slots:
 
 private:
     CPhoto m_photo;
+    // The title and caption as the edits showed them at the start.
+    QString m_titleShown;
+    QString m_captionShown;
     QPlainTextEdit* m_title;
     QPlainTextEdit* m_caption;
-    QWidget* m_preview;
+    CImagePreviewWnd* m_preview;
     QLabel* m_dimensions;
     QPushButton* m_ok;
     QPushButton* m_cancel;

@@ -123,6 +123,8 @@ void CPaneAlbumsDlg::CreateControls()
     m_animation->Open(kBusyAnimation);
 
     m_banner = new CPromoBanner(m_session, this);
+    // In a narrow pane the banner reaches over the button row: the buttons stay in front, usable.
+    m_banner->lower();
 
     // The line shows nothing until the first promotion turns up.
     m_promotion = new CHyperlinkStatic(QString(), this);
@@ -292,7 +294,9 @@ void CPaneAlbumsDlg::OnTreeSelChanged()
         if (SelectedUser().isEmpty()) {
             const QString favoriteUsers = LoadString(ids::FavoriteUsers);
             const QTreeWidgetItem* root = m_tree->Find(favoriteUsers);
-            if (root != nullptr && root->childCount() > 0) {
+            if (root == nullptr) {
+                // The tree is not built yet: there is nobody to list.
+            } else if (root->childCount() > 0) {
                 // Selecting the first favourite runs this handler again, for him.
                 if (m_tree->Select(favoriteUsers, root->child(0)->text(0))) {
                     return;

@@ -55,6 +55,11 @@ public:
     // frame calls it from the repaint hook.
     void ShowBusyFrame();
 
+    // One turn of the text promotion line, as its timer runs it: the next promotion, then the
+    // timer's period becomes 15 seconds. Nothing happens while the session has no promotions.
+    void RotateTextPromotion();
+    bool IsPromotionTimerActive() const { return m_promotionTimer.isActive(); }
+
     // Whose albums are listed: the member's name for "My Albums", a favourite member's name, or an
     // empty text when no user is selected (the "Favorite Users" root itself, or nothing).
     QString SelectedUser() const;
@@ -112,7 +117,6 @@ private:
     void OnDragOver(QPoint pos);
     void OnDragLeave();
     void OnDrop(const QString& text, QPoint pos);
-    void RotateTextPromotion();
 
     // What the handlers do (panealbumsdlg_edit.cpp).
     void CreateAlbum();

@@ -86,6 +86,20 @@ TEST_F(HyperlinkTest, ColoursFollowTargetHoverAndVisit)
     EXPECT_NE(link->cursor().shape(), Qt::PointingHandCursor);
 }
 
+TEST_F(HyperlinkTest, ALinkThatIsNoWebAddressIsRefusedWithAReason)
+{
+    link->SetLinkTarget(u"--kiosk=file:///etc/passwd"_s);
+    Show();
+    seam.AnswerMessage(CUserInteraction::Answer::Ok);
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_TRUE(platform().openedUrls.isEmpty());
+    ASSERT_EQ(seam.shown.size(), 1u);
+    EXPECT_EQ(
+        seam.shown[0].text,
+        u"Unable to open hyperlink:\n\nThe link is not a web address (http or https),\nso it was not opened."_s);
+    EXPECT_FALSE(link->IsVisited());
+}
+
 TEST_F(HyperlinkTest, FailedOpenShowsTheShellErrorAndClearsVisited)
 {
     struct Case {

@@ -401,3 +401,36 @@ TEST_F(AddPhotosFlowTest, AnUnreadablePhotoEndsTheFlowAndClosesItsGuards)
     ASSERT_TRUE(community.getAllPhotos(album.albumId, true));
     EXPECT_EQ(community.GetPhotoList(album.albumId, true)->size(), 1);
 }
+
+TEST_F(AddPhotosFlowTest, TheMembersOwnFilesAreNeverWrittenOrDeleted)
+{
+    // One lies where our temporary files go and looks like one of them; the other is read-only.
+    const CAlbum album = Album(u"New Album"_s);
+    QDir().mkpath(GetTempFolder() + u"VelmoraAfx"_s);
+    const QString lookalike = GetTempFolder() + u"VelmoraAfx/afxOWN123.jpg"_s;
+    ASSERT_TRUE(QFile::copy(Jpeg(u"own.jpg"_s), lookalike));
+    const QString readOnly = Jpeg(u"Locked.jpg"_s);
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+    const QByteArray lookalikeBytes = Bytes(lookalike);
+    const QByteArray readOnlyBytes = Bytes(readOnly);
+
+    auto flow = Flow({lookalike, readOnly});
+    flow->SetPhotosEditor([](CAddPhotosFlow& f, CPhotoList& list, QWidget*) {
+        // An edit of each, as the dialog makes it: a copy first, then the edited picture over it.
+        for (CPhoto& photo : list) {
+            EXPECT_FALSE(f.IsPrepared(photo.photoUrl));
+            EXPECT_TRUE(f.MakeTempCopy(photo));
+            CImageHolder picture;
+            EXPECT_TRUE(picture.Load(photo.photoUrl));
+            EXPECT_TRUE(picture.Flip(true, false));
+            EXPECT_TRUE(f.WriteBack(photo, picture));
+        }
+        return true;
+    });
+    flow->AddPhotos(album.albumId);
+
+    EXPECT_EQ(Bytes(lookalike), lookalikeBytes);
+    EXPECT_EQ(Bytes(readOnly), readOnlyBytes);
+    EXPECT_EQ(TempFiles(), QStringList{u"afxOWN123.jpg"_s});
+    EXPECT_EQ(Album(u"New Album"_s).photoCount, album.photoCount + 2);
+}

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTest>
@@ -12,13 +13,16 @@
 #include "app/stringtable.h"
 #include "scriptedsession.h"
 #include "support/testenvironment.h"
+#include "image/imageholder.h"
 #include "ui/dialogs/aboutdlg.h"
+#include "ui/dialogs/albumdlg.h"
 #include "ui/dialogs/connectionerrordlg.h"
 #include "ui/controls/dialogunits.h"
 #include "ui/dialogs/introdlg.h"
 #include "ui/dialogs/logindlg.h"
 #include "ui/dialogs/messagedlg.h"
 #include "ui/dialogs/optionsdlg.h"
+#include "ui/dialogs/photodlg.h"
 #include "ui/controls/progressdlg.h"
 #include "ui/dialogs/quicknotedlg.h"
 
@@ -55,7 +59,8 @@ void ExpectNothingClipped(QWidget& window)
                 const QSize needed = metrics.size(0, text);
                 fits = needed.width() <= label->width() && needed.height() <= label->height();
             }
-        } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+        } else if (auto* check = qobject_cast<QAbstractButton*>(control);
+                   check && (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control))) {
             text = check->text();
             fits = check->sizeHint().width() <= check->width() && metrics.height() <= check->height();
         } else if (auto* button = qobject_cast<QPushButton*>(control)) {
@@ -114,10 +119,45 @@ std::vector<std::unique_ptr<QWidget>> AllDialogs(CLoginSession& session)
     progress->SetCaption(u"Uploading Data"_s);
     progress->SetStatus(u"Uploading Data 1,234,567 of 2,345,678 bytes"_s);
     dialogs.push_back(std::move(progress));
+    CAlbum album;
+    album.title = u"Summer on the Coast"_s;
+    dialogs.push_back(std::make_unique<CAlbumDlg>(
+        album, CTopicList{{1, u"People: Family"_s}, {0, u"SEPARATOR"_s}, {5, u"Places: Landscapes"_s}}));
+    const CImageHolder noPicture;
+    dialogs.push_back(std::make_unique<CPhotoDlg>(CPhoto{}, noPicture));
     return dialogs;
 }
 
 class DialogLayoutTest : public AlbrevoTest, public testing::WithParamInterface<int> {};
+
+// Two radio groups side by side on one dialog, as a dialog with two choices lays them out.
+class CTwoChoicesDlg : public CTemplateDialog {
+public:
+    CTwoChoicesDlg() : CTemplateDialog(nullptr, u"Choices"_s, 200, 60)
+    {
+        first = {AddRadioButton(u"Small"_s, 7, 7, 80, 10, true), AddRadioButton(u"Large"_s, 7, 19, 80, 10),
+                 AddRadioButton(u"Huge"_s, 7, 31, 80, 10)};
+        second = {AddRadioButton(u"Colour"_s, 100, 7, 80, 10, true),
+                  AddRadioButton(u"Grey"_s, 100, 19, 80, 10)};
+    }
+    std::vector<QRadioButton*> first;
+    std::vector<QRadioButton*> second;
+};
+
+// A click on the button's circle.
+void ClickRadio(QRadioButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+std::vector<bool> Checked(const std::vector<QRadioButton*>& buttons)
+{
+    std::vector<bool> checked;
+    for (const QRadioButton* button : buttons) {
+        checked.push_back(button->isChecked());
+    }
+    return checked;
+}
 
 } // namespace
 
@@ -137,6 +177,28 @@ TEST(DialogUnitsTest, MapsFromTheFontsCharacterSize)
     const QRect right = units.Rect(57, 7, 50, 14);
     EXPECT_EQ(left.x() + left.width(), right.x());
     EXPECT_EQ(units.Size(186, 151), QSize(units.X(186), units.Y(151)));
+}
+
+TEST(TemplateDialogTest, RadioButtonsChooseWithinTheirOwnGroup)
+{
+    CTwoChoicesDlg dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    using Checks = std::vector<bool>;
+    ClickRadio(dialog.first[1]);
+    ClickRadio(dialog.second[0]);
+    EXPECT_EQ(Checked(dialog.first), (Checks{false, true, false}));
+    EXPECT_EQ(Checked(dialog.second), (Checks{true, false}));
+    // A click on the checked button keeps it checked.
+    ClickRadio(dialog.second[0]);
+    EXPECT_EQ(Checked(dialog.second), (Checks{true, false}));
+    // The arrow keys move the choice within the group and stop at its end.
+    dialog.first[1]->setFocus();
+    QTest::keyClick(dialog.first[1], Qt::Key_Down);
+    EXPECT_EQ(Checked(dialog.first), (Checks{false, false, true}));
+    QTest::keyClick(dialog.first[2], Qt::Key_Down);
+    EXPECT_EQ(Checked(dialog.first), (Checks{false, false, true}));
+    EXPECT_EQ(Checked(dialog.second), (Checks{true, false}));
 }
 
 TEST_P(DialogLayoutTest, NoTextIsClipped)
