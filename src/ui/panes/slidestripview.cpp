@@ -37,6 +37,8 @@ CSlideStripView::CSlideStripView(QWidget* parent)
     QPalette red = m_markLine->palette();
     red.setColor(QPalette::Window, ColorFromBbggrr(kMarkColor));
     m_markLine->setPalette(red);
+    // Its own role: it would take the viewport's button face otherwise.
+    m_markLine->setBackgroundRole(QPalette::Window);
     m_markLine->setAutoFillBackground(true);
     m_markLine->hide();
 

@@ -259,6 +259,9 @@ void CSlideWnd::mousePressEvent(QMouseEvent* event)
         emit CellClicked(m_serial);
         m_pressed = true;
         m_pressPos = event->position().toPoint();
+        // The cell keeps the press, so that the moves of a drag come to it.
+        event->accept();
+        return;
     }
     QWidget::mousePressEvent(event);
 }
