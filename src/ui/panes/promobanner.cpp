@@ -92,10 +92,7 @@ void CPromoBanner::OnImage(const CHttpConnection& connection)
 void CPromoBanner::UpdateLinkState()
 {
     if (IsShowingLink()) {
-        QCursor hand;
-        if (LoadHandCursor(hand)) {
-            setCursor(hand);
-        }
+        setCursor(LoadHandCursor());
     } else {
         unsetCursor();
     }
