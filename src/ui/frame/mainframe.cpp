@@ -65,7 +65,11 @@ CMainFrame::~CMainFrame()
         SavePlacement();
     }
     m_session->Community().SetNotifyWindow(nullptr);
-    // The panes work with the session: they go first.
+    // The panes work with the session: they go first. A transfer that reports while they go finds no
+    // pane to pass the busy state on to.
+    m_albums = nullptr;
+    m_slides = nullptr;
+    m_photo = nullptr;
     std::unique_ptr<QWidget> client(takeCentralWidget());
     client.reset();
 }
@@ -148,19 +152,21 @@ void CMainFrame::OnHttpProgress(CHttpConnection* connection)
 void CMainFrame::SetBusy(bool busy)
 {
     m_busy = busy;
-    m_albums->SetBusy(busy);
+    if (m_albums) {
+        m_albums->SetBusy(busy);
+    }
 }
 
 void CMainFrame::ShowBusyFrame()
 {
-    if (m_busy) {
+    if (m_busy && m_albums) {
         m_albums->ShowBusyFrame();
     }
 }
 
 void CMainFrame::OnAlbumsChanged()
 {
-    if (IsClosing()) {
+    if (IsClosing() || !m_albums) {
         return;
     }
     RunUserAction([this] { m_albums->RefreshAlbumList(m_albums->SelectedAlbumRow()); });
