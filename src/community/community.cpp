@@ -1,5 +1,7 @@
 #include "community.h"
 
+#include <QLoggingCategory>
+
 #include "app/proxysettings.h"
 #include "app/serviceaddress.h"
 #include "app/stringtable.h"
@@ -8,6 +10,12 @@
 #include "platform/codepage.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSession, "albrevo.session")
+
+} // namespace
 
 CCommunity::CCommunity() = default;
 
@@ -51,8 +59,25 @@ void CCommunity::PreparePost(const QString& command, CHttpConnection& connection
     connection.SetFormField(u"c"_s, ClientBuild());
 }
 
+bool CCommunity::Refused(const char* operation) const
+{
+    if (m_quit) {
+        return true;
+    }
+    if (m_waiting > 0) {
+        qCCritical(lcSession, "%s was refused: another session operation is still waiting", operation);
+        return true;
+    }
+    return false;
+}
+
 bool CCommunity::SendRequest(CHttpConnection& connection, bool showProgressWindow, bool showUploadProgress)
 {
+    if (m_quit) {
+        return false;
+    }
+    // The upload's progress window and the Connection Error dialog run the event loop.
+    const CWaitScope waiting(*this);
     for (;;) {
         if (connection.Cancelled()) {
             return true;
@@ -66,6 +91,7 @@ bool CCommunity::SendRequest(CHttpConnection& connection, bool showProgressWindo
         }
         switch (UserInteraction().AskConnectionError()) {
         case CUserInteraction::ConnectionChoice::Quit:
+            Quit();
             UserInteraction().RequestCloseMainWindow();
             return false;
         case CUserInteraction::ConnectionChoice::ProxySettings:
@@ -89,6 +115,10 @@ bool CCommunity::ParseResponse(const CHttpConnection& connection, ResponseMap& m
 
 void CCommunity::ReportError(const ResponseMap& map)
 {
+    if (m_quit) {
+        return;
+    }
+    const CWaitScope waiting(*this);
     QString text;
     if (map.contains(answerkeys::Error)) {
         text = map.value(answerkeys::Error);
@@ -104,6 +134,7 @@ void CCommunity::ReportError(const ResponseMap& map)
     // Whatever went wrong, the member may be offline or behind a proxy: offer the way out.
     switch (UserInteraction().AskConnectionError()) {
     case CUserInteraction::ConnectionChoice::Quit:
+        Quit();
         UserInteraction().RequestCloseMainWindow();
         break;
     case CUserInteraction::ConnectionChoice::ProxySettings:

@@ -52,8 +52,18 @@ public:
     // Parses the connection's answer into the map; true when the service reported success.
     bool ParseResponse(const CHttpConnection& connection, ResponseMap& map, bool showErrors);
     // Shows the failure an answer describes: its link message, or its text followed by the
-    // Connection Error choice.
+    // Connection Error choice. Nothing is shown once the member chose Quit.
     void ReportError(const ResponseMap& map);
+
+    // The member chose Quit in the Connection Error dialog: the program is closing, and from then on
+    // every operation fails at once, without a message and without a request.
+    void Quit() { m_quit = true; }
+    bool HasQuit() const { return m_quit; }
+    // Whether an operation is waiting, on the service or on the member's answer to one of its
+    // dialogs. Timers, picture reports and queued notifications run inside those waits; an operation
+    // they start meanwhile is refused (it returns false and sends nothing), and the refusal is logged
+    // as a critical message of the category "albrevo.session".
+    bool IsWaiting() const { return m_waiting > 0; }
 
     QString UserName() const { return m_userName; }
     QString PasswordHash() const { return m_passwordHash; }
@@ -103,6 +113,21 @@ public:
     QString OrderPrintsUrl(int albumId) const;
 
 private:
+    // Marks the session as waiting for its lifetime.
+    class CWaitScope {
+    public:
+        explicit CWaitScope(CCommunity& community) : m_community(community) { ++m_community.m_waiting; }
+        ~CWaitScope() { --m_community.m_waiting; }
+        CWaitScope(const CWaitScope&) = delete;
+        CWaitScope& operator=(const CWaitScope&) = delete;
+
+    private:
+        CCommunity& m_community;
+    };
+
+    // Whether an operation must not start: after Quit (silently), or while another one waits (logged).
+    bool Refused(const char* operation) const;
+
     // Sends a prepared connection and parses its answer into the map; true when the service reported
     // success. A failure is reported when asked, unless the member cancelled the exchange.
     bool Send(CHttpConnection& connection, ResponseMap& map, bool showErrors,
@@ -124,4 +149,6 @@ private:
     std::map<QString, std::unique_ptr<CAlbumList>> m_albumLists;
     CFavoriteUserList m_favoriteUsers;
     std::map<int, std::unique_ptr<CPhotoList>> m_photoLists;
+    int m_waiting = 0;
+    bool m_quit = false;
 };

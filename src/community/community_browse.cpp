@@ -26,6 +26,9 @@ bool CCommunity::login(bool& loggedIn)
         return true;
     }
     loggedIn = false;
+    if (Refused("login")) {
+        return false;
+    }
     CBlockingHttpConnection connection;
     connection.Prepare(CHttpConnection::kGet, BuildCommandUrl(u"login"_s), u"Verifying user"_s, 0, m_notify,
                        -1);
@@ -44,6 +47,8 @@ bool CCommunity::login(bool& loggedIn)
     if (map.contains(u"Promos"_s)) {
         m_promotions = SplitString(map.value(u"Promos"_s), u"|sep|"_s);
     }
+    // The notice and the update offer wait on the member.
+    const CWaitScope waiting(*this);
     if (map.contains(u"Message"_s)) {
         UserInteraction().ShowLinkMessage(map.value(u"Message"_s), map.value(answerkeys::UrlMessage),
                                           map.value(answerkeys::Url));
@@ -59,6 +64,9 @@ bool CCommunity::getTopics(bool showErrors)
 {
     if (!m_topics.isEmpty()) {
         return true;
+    }
+    if (Refused("getTopics")) {
+        return false;
     }
     ResponseMap map;
     const bool success = SendGet(u"getTopics"_s, {}, u"Fetching Topics"_s, kTopicsCacheDays, map, false);
@@ -81,6 +89,9 @@ bool CCommunity::getTopics(bool showErrors)
 
 bool CCommunity::getAllAlbums(const QString& userName, bool showErrors)
 {
+    if (Refused("getAllAlbums")) {
+        return false;
+    }
     CAlbumList& list = GetAlbumList(userName);
     list.clear();
     QString command = u"getAllAlbums"_s;
@@ -99,7 +110,7 @@ bool CCommunity::getAllAlbums(const QString& userName, bool showErrors)
 
 bool CCommunity::getAllPhotos(int albumId, bool showErrors)
 {
-    if (albumId < 1) {
+    if (albumId < 1 || Refused("getAllPhotos")) {
         return false;
     }
     CPhotoList& list = PhotoListEntry(albumId);
@@ -117,6 +128,9 @@ bool CCommunity::getAllPhotos(int albumId, bool showErrors)
 
 bool CCommunity::getFavoriteUsers(bool showErrors)
 {
+    if (Refused("getFavoriteUsers")) {
+        return false;
+    }
     m_favoriteUsers.clear();
     ResponseMap map;
     bool success = SendGet(u"getFavoriteUsers"_s, {}, u"Fetching Favorite Users"_s, 0, map, false);

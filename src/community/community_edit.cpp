@@ -29,6 +29,9 @@ void SortByPosition(QList<Record>& list)
 bool CCommunity::createAlbum(const QString& title, const QString& description, const QString& searchWords,
                              bool isPrivate, bool allowOrders, int topicId, bool showErrors)
 {
+    if (Refused("createAlbum")) {
+        return false;
+    }
     CBlockingHttpConnection connection;
     PreparePost(u"createAlbum"_s, connection, u"Creating album "_s + title);
     connection.SetFormField(u"title"_s, title);
@@ -43,6 +46,9 @@ bool CCommunity::createAlbum(const QString& title, const QString& description, c
 
 bool CCommunity::updateAlbums(const CAlbumList& albums, bool showErrors)
 {
+    if (Refused("updateAlbums")) {
+        return false;
+    }
     CBlockingHttpConnection connection;
     PreparePost(u"updateAlbums"_s, connection, u"Updating albums"_s);
     for (int i = 0; i < albums.size(); ++i) {
@@ -75,6 +81,9 @@ bool CCommunity::updateAlbums(const CAlbumList& albums, bool showErrors)
 
 bool CCommunity::updatePhotos(int albumId, const CPhotoList& photos, bool showErrors)
 {
+    if (Refused("updatePhotos")) {
+        return false;
+    }
     CBlockingHttpConnection connection;
     PreparePost(u"updatePhotos"_s, connection, u"Updating photos"_s);
     for (int i = 0; i < photos.size(); ++i) {
@@ -117,6 +126,9 @@ bool CCommunity::updatePhotos(int albumId, const CPhotoList& photos, bool showEr
 
 bool CCommunity::delAlbum(int albumId, bool showErrors)
 {
+    if (Refused("delAlbum")) {
+        return false;
+    }
     ResponseMap map;
     if (!SendGet(u"delAlbum"_s, u"albumID=%1"_s.arg(albumId), u"Deleting Album"_s, 0, map, showErrors)) {
         return false;
@@ -132,6 +144,9 @@ bool CCommunity::delAlbum(int albumId, bool showErrors)
 
 bool CCommunity::delPhoto(int photoId, int albumId, bool showErrors)
 {
+    if (Refused("delPhoto")) {
+        return false;
+    }
     ResponseMap map;
     if (!SendGet(u"delPhoto"_s, u"photoID=%1&albumID=%2"_s.arg(photoId).arg(albumId), u"Deleting Photo"_s, 0,
                  map, showErrors)) {
@@ -162,6 +177,9 @@ bool CCommunity::delPhoto(int photoId, int albumId, bool showErrors)
 bool CCommunity::addPhoto(int albumId, const QString& title, const QString& caption, const QString& jpegPath,
                           bool showErrors)
 {
+    if (Refused("addPhoto")) {
+        return false;
+    }
     CBlockingHttpConnection connection;
     PreparePost(u"addPhoto"_s, connection, u"Uploading "_s + title);
     connection.SetFormField(u"title"_s, title);
@@ -177,6 +195,9 @@ bool CCommunity::addPhoto(int albumId, const QString& title, const QString& capt
 
 void CCommunity::newInstall()
 {
+    if (Refused("newInstall")) {
+        return;
+    }
     CBlockingHttpConnection connection;
     connection.Prepare(CHttpConnection::kGet, BuildCommandUrl(u"newInstall"_s), QString(), 0, nullptr, -1);
     SendRequest(connection, false, false);
@@ -185,6 +206,10 @@ void CCommunity::newInstall()
 void CCommunity::promoInfo(CHttpConnection& connection, int promoId, int secondsTotal,
                            CHttpNotifyReceiver* receiver)
 {
+    // An event-driven exchange: it may start while a blocking operation waits, but not after Quit.
+    if (m_quit) {
+        return;
+    }
     const QString url =
         BuildCommandUrl(u"promoInfo"_s, u"promoID=%1&secondsTotal=%2"_s.arg(promoId).arg(secondsTotal));
     connection.Prepare(CHttpConnection::kGet, url, QString(), 0, receiver, connection.Tag());

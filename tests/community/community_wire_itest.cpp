@@ -258,7 +258,7 @@ TEST_F(CommunityWire, TryAgainAndProxySettingsRetryUntilTheServiceAnswers)
     EXPECT_EQ(seam.closeRequests, 0);
 }
 
-TEST_F(CommunityWire, QuitClosesTheProgramAndReportsTheEmptyAnswer)
+TEST_F(CommunityWire, QuitClosesTheProgramAndLaterOperationsFailSilently)
 {
     SetServiceOverrides(u"127.0.0.1:%1"_s.arg(UnusedLoopbackPort()), {});
     seam.AnswerConnectionError(Choice::Quit);
@@ -268,13 +268,10 @@ TEST_F(CommunityWire, QuitClosesTheProgramAndReportsTheEmptyAnswer)
     EXPECT_EQ(seam.closeRequests, 1);
     EXPECT_EQ(seam.Kinds(), std::vector<Kind>{Kind::ConnectionError});
 
-    // An operation that shows errors still reports its answer that never came.
-    seam.AnswerConnectionError(Choice::Quit);
-    seam.AnswerMessage(Answer::Ok);
-    seam.AnswerConnectionError(Choice::Quit);
+    // The window is closing: what the panes still ask for fails without a second question.
     EXPECT_FALSE(community.getAllPhotos(5, true));
-    EXPECT_EQ(seam.ShownAt(2).text, u"Unknown response: unknown"_s);
-    EXPECT_EQ(seam.closeRequests, 3);
+    EXPECT_EQ(seam.Kinds(), std::vector<Kind>{Kind::ConnectionError});
+    EXPECT_EQ(seam.closeRequests, 1);
 }
 
 TEST_F(CommunityWire, ACancelledUploadFailsSilently)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "sessionrefusals.h"
 #include "testhome.h"
 
 #include <QCoreApplication>
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("Albrevo Assistant"));
     ::testing::InitGoogleTest(&argc, argv);
+    InstallSessionRefusalCheck();
     return RUN_ALL_TESTS();
 }

@@ -7,12 +7,16 @@
 #include <QList>
 #include <QString>
 
-#include "ui/dialogs/loginsession.h"
+#include "community/community.h"
+#include "ui/frame/framesession.h"
 
 // A session whose logins answer from a script: each attempt takes the next answer. It records the
-// credentials it was given and the first-install notices.
-class CScriptedSession : public CLoginSession {
+// credentials it was given and the first-install notices. Its community reaches no service: every
+// operation the panes start fails at once, without a message.
+class CScriptedSession : public CFrameSession {
 public:
+    CScriptedSession() { community.Quit(); }
+
     enum class Answer { Accepted, Refused, Quit };
 
     void SetCredentials(const QString& user, const QString& password) override
@@ -32,8 +36,10 @@ public:
         return answer != Answer::Quit;
     }
     void NewInstall() override { ++newInstalls; }
+    CCommunity& Community() override { return community; }
 
     std::deque<Answer> answers;
     QList<std::pair<QString, QString>> credentials;
     int newInstalls = 0;
+    CCommunity community;
 };

@@ -1,6 +1,7 @@
 // Draws the artwork of the desktop client: button images, cell backgrounds, placeholders, the logo, the
-// introduction picture, tree images and the frames of the busy animation. Every picture is drawn in
-// code so that it can be drawn again; tools/make-artwork runs this program and assembles the frames.
+// introduction picture, tree images, the frames of the busy animation and the program's icon. Every
+// picture is drawn in code so that it can be drawn again; tools/make-artwork runs this program and
+// assembles the frames.
 //
 //   make-artwork <resources folder> <frames folder>
 //
@@ -21,6 +22,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
+
+#include "appicon.h"
 
 using namespace Qt::StringLiterals;
 
@@ -645,5 +648,7 @@ int main(int argc, char** argv)
         const QImage image = Paint(120, 16, kFace, [&](QPainter& p) { DrawBusyFrame(p, frame, frameCount); });
         image.save(frames + QString::asprintf("/busy-%02d.png", frame), "PNG");
     }
+    // The program's icon for the desktop's menus and task bar.
+    g_failures += SaveAppIcons(g_out + u"/icons/hicolor"_s, u"com.velmora.AlbrevoAssistant"_s);
     return g_failures == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QIcon>
 
 #include "app/clientapp.h"
 #include "app/selfupdate.h"
@@ -22,6 +23,16 @@ bool HasDisplay()
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+// The program's icon in the sizes it is drawn in.
+QIcon AppIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/com.velmora.AlbrevoAssistant.png").arg(size));
+    }
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -33,6 +44,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromUtf16(CClientApp::kRegistryKey));
     QCoreApplication::setApplicationName(QString::fromUtf16(CClientApp::kAppName));
+    // The desktop matches the windows with the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velmora.AlbrevoAssistant"));
+    QApplication::setWindowIcon(AppIcon());
     SetPlatform(std::make_unique<CUiPlatform>());
     // The download cache exists before start-up and is pruned and saved when the program ends.
     SetNetCache(std::make_unique<CNetCache>(CNetCache::DefaultDirectory()));

@@ -1,6 +1,6 @@
 #include "ui/frame/uistartup.h"
 
-#include "ui/dialogs/loginsession.h"
+#include "ui/frame/framesession.h"
 #include "ui/frame/mainframe.h"
 
 CUiStartup::CUiStartup(SessionFactory sessionFactory) : m_sessionFactory(std::move(sessionFactory)) {}

@@ -6,13 +6,13 @@
 #include "app/clientapp.h"
 
 class CMainFrame;
-class CLoginSession;
+class CFrameSession;
 
 // Start-up's view of the desktop client: it creates, shows and raises the main frame.
 class CUiStartup : public CMainWindowHost {
 public:
     // Makes the service session the main frame owns.
-    using SessionFactory = std::function<std::unique_ptr<CLoginSession>()>;
+    using SessionFactory = std::function<std::unique_ptr<CFrameSession>()>;
 
     explicit CUiStartup(SessionFactory sessionFactory);
     ~CUiStartup() override;

@@ -8,6 +8,7 @@
 #include "ui/dialogs/connectionerrordlg.h"
 #include "ui/dialogs/messagedlg.h"
 #include "ui/dialogs/optionsdlg.h"
+#include "ui/frame/mainframe.h"
 #include "ui/controls/progressdlg.h"
 
 using namespace Qt::StringLiterals;
@@ -167,12 +168,20 @@ void CUiUserInteraction::RequestCloseMainWindow()
     if (!m_mainWindow) {
         return;
     }
-    // Queued: the window closes once the handler that asked has returned.
+    // Queued: the window closes once the handler that asked has returned. The frame also stops its
+    // start sequence at once.
+    if (auto* frame = qobject_cast<CMainFrame*>(m_mainWindow.data())) {
+        frame->CloseLater();
+        return;
+    }
     QMetaObject::invokeMethod(m_mainWindow, &QWidget::close, Qt::QueuedConnection);
 }
 
 void CUiUserInteraction::RepaintWhileWaiting()
 {
+    if (auto* frame = qobject_cast<CMainFrame*>(m_mainWindow.data())) {
+        frame->ShowBusyFrame();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }

@@ -94,6 +94,8 @@ TEST_F(StartWithServiceTest, RefusedLoginThenDemoLogsInAndSendsTheFirstInstallNo
     EXPECT_EQ(Settings().Read(settings::CommunityPass), u"demo"_s);
     EXPECT_EQ(Settings().Read(settings::FirstRun), 1);
     EXPECT_TRUE(frame->isVisible());
+    // The panes' picture exchanges end with the frame, before the service goes.
+    frame.reset();
     EXPECT_TRUE(service.Stop());
 }
 
