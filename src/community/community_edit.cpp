@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/browser.h"
+#include "app/proxysettings.h"
 #include "app/tempfiles.h"
 #include "community.h"
 #include "net/blockinghttpconnection.h"

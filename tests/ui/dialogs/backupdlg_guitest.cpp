@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/helpers.h"
 #include "app/stringtable.h"
 #include "backup/backupengine.h"
 #include "backup/backupfiles.h"
