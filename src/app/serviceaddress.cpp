@@ -67,3 +67,8 @@ void SetServiceOverrides(const QString& host, const QString& web)
     HostOverride() = host;
     WebOverride() = web;
 }
+
+std::pair<QString, QString> ServiceOverrides()
+{
+    return {HostOverride(), WebOverride()};
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QString>
 
 // The community service this client talks to. Both come from the settings store unless the command
@@ -15,3 +17,5 @@ QString WebSiteUrl();
 void ReadServiceOverrides(const QString& commandLine);
 // Sets or clears (empty texts) the overrides.
 void SetServiceOverrides(const QString& host, const QString& web);
+// The overrides in force: host and web site, empty where none.
+std::pair<QString, QString> ServiceOverrides();

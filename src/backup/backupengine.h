@@ -23,7 +23,7 @@ class CCommunity;
 // Whoever shows the backup (the backup dialog, albrevo-cli) gives the engine an observer and drives
 // it: the dialog shows IdleHeadline, calls FolderToOffer, runs the folder chooser from there and hands
 // its result to Start; its Cancel button calls AbortTransfer, and its cancel command (closing it)
-// calls Stop. albrevo-cli calls Run with a folder of its own. Each photo is fetched by an event-driven
+// calls RequestStop. albrevo-cli calls Run with a folder of its own. Each photo is fetched by an event-driven
 // connection, and the engine runs its own event loop until that transfer ends, so windows keep painting and
 // the Cancel button can be pressed. Questions and messages go through the user-interaction seam.
 class CBackupEngine : public QObject, public CHttpNotifyReceiver {
@@ -58,7 +58,10 @@ public:
 
     // The Cancel button: ends the running transfer; the member is then asked whether to go on.
     void AbortTransfer();
-    // Ends the backup after the current photo; a running transfer ends at once and nobody is asked.
+    // Ends the backup after the current photo, which is still fetched and saved: no further photo or
+    // album is started, and nobody is asked. The report is finished as usual.
+    void RequestStop() { m_stop = true; }
+    // Ends the backup at once: a running transfer is given up as well, and nobody is asked.
     void Stop();
     bool Stopped() const { return m_stop; }
     bool TransferRunning() const;

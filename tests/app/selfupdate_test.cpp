@@ -11,7 +11,7 @@
 
 #include "app/selfupdate.h"
 #include "app/settingsstore.h"
-#include "app/stringtable.h"
+#include "support/membertexts.h"
 #include "support/fakeuserinteraction.h"
 #include "support/immutablefolder.h"
 #include "support/testenvironment.h"
@@ -106,9 +106,9 @@ TEST_F(SelfUpdateTest, PackagingWritesOneZlibStreamOfTheProgramFile)
     EXPECT_EQ(unpacked, m_program);
     EXPECT_EQ(package.left(2), QByteArray("\x78\x9c")) << "zlib header of the default level";
     ASSERT_EQ(seam.shown.size(), 1u);
-    EXPECT_EQ(seam.shown[0].text, u"%1/update.dat\n%2 original\n%3 compressed"_s.arg(Install())
-                                      .arg(m_program.size())
-                                      .arg(package.size()));
+    EXPECT_EQ(seam.ShownAt(0).text, u"%1/update.dat\n%2 original\n%3 compressed"_s.arg(Install())
+                                        .arg(m_program.size())
+                                        .arg(package.size()));
 }
 
 TEST_F(SelfUpdateTest, PackagingStopsWhenTheProgramCannotBeRead)
@@ -118,7 +118,7 @@ TEST_F(SelfUpdateTest, PackagingStopsWhenTheProgramCannotBeRead)
     update.RunPackaging();
     EXPECT_FALSE(QFileInfo::exists(Install() + u"/update.dat"_s));
     ASSERT_EQ(seam.shown.size(), 1u);
-    EXPECT_TRUE(seam.shown[0].text.contains(u"could not be read"_s));
+    EXPECT_TRUE(seam.ShownAt(0).text.contains(u"could not be read"_s));
 }
 
 TEST_F(SelfUpdateTest, PackagingIntoAFolderThatRefusesItSaysCompressionFailed)
@@ -131,8 +131,8 @@ TEST_F(SelfUpdateTest, PackagingIntoAFolderThatRefusesItSaysCompressionFailed)
     seam.AnswerMessage(Answer::Ok);
     update.RunPackaging();
     ASSERT_EQ(seam.shown.size(), 2u);
-    EXPECT_EQ(seam.shown[0].text, u"Compression failed"_s);
-    EXPECT_TRUE(seam.shown[1].text.endsWith(u" compressed"_s));
+    EXPECT_EQ(seam.ShownAt(0).text, u"Compression failed"_s);
+    EXPECT_TRUE(seam.ShownAt(1).text.endsWith(u" compressed"_s));
 }
 
 TEST_F(SelfUpdateTest, TheOfferFollowsAutoUpdateAndRequired)
@@ -170,13 +170,13 @@ TEST_F(SelfUpdateTest, TheOfferFollowsAutoUpdateAndRequired)
         EXPECT_EQ(caseSeam.closeRequests, c.closeRequests) << c.autoUpdate << c.required << c.reachable;
         if (c.asked) {
             ASSERT_FALSE(caseSeam.shown.empty());
-            EXPECT_EQ(caseSeam.shown[0].text, u"Version 2 is here. Update now?"_s);
-            EXPECT_EQ(caseSeam.shown[0].buttons, CUserInteraction::Buttons::YesNo);
+            EXPECT_EQ(caseSeam.ShownAt(0).text, u"Version 2 is here. Update now?"_s);
+            EXPECT_EQ(caseSeam.ShownAt(0).buttons, CUserInteraction::Buttons::YesNo);
         } else {
             EXPECT_TRUE(caseSeam.shown.empty());
         }
         if (c.failureMessages) {
-            EXPECT_EQ(caseSeam.shown.back().text, LoadString(ids::UpdateFailed));
+            EXPECT_EQ(caseSeam.LastShown().text, kUpdateFailedText);
         }
     }
 }
@@ -222,7 +222,7 @@ TEST_F(SelfUpdateTest, APackageThatExpandsPastTenTimesItsSizeFails)
     ASSERT_GT(zeros.size(), transport.package.size() * 10);
     seam.AnswerMessage(Answer::Ok);
     EXPECT_FALSE(update.DownloadAndRunUpdate(u"http://h/update.dat"_s));
-    EXPECT_EQ(seam.shown.back().text, LoadString(ids::UpdateFailed));
+    EXPECT_EQ(seam.LastShown().text, kUpdateFailedText);
     EXPECT_TRUE(platform().startedProcesses.isEmpty());
     EXPECT_EQ(seam.closeRequests, 0);
 
@@ -263,8 +263,8 @@ TEST_F(SelfUpdateTest, UpdateModeReplacesATargetWhosePathHasBlanks)
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "a private installation stays private and executable";
     EXPECT_EQ(transport.cacheEmptied, 1);
-    EXPECT_EQ(seam.shown[0].text, LoadString(ids::UpdateSucceeded));
-    EXPECT_EQ(seam.shown[0].icon, Icon::Information);
+    EXPECT_EQ(seam.ShownAt(0).text, kUpdateSucceededText);
+    EXPECT_EQ(seam.ShownAt(0).icon, Icon::Information);
 }
 
 TEST_F(SelfUpdateTest, AnUnreadableNewVersionIsNeverInstalled)
@@ -276,14 +276,14 @@ TEST_F(SelfUpdateTest, AnUnreadableNewVersionIsNeverInstalled)
     seam.AnswerMessage(Answer::Ok);
     EXPECT_FALSE(update.RunUpdate(platform().programPath + u" -update -path="_s + target));
     EXPECT_EQ(ReadAll(target), "old program");
-    EXPECT_EQ(seam.shown[0].text, LoadString(ids::UpdateFailed));
+    EXPECT_EQ(seam.ShownAt(0).text, kUpdateFailedText);
 }
 
 TEST_F(SelfUpdateTest, UpdateModeWithoutATargetFails)
 {
     seam.AnswerMessage(Answer::Ok);
     EXPECT_FALSE(update.RunUpdate(platform().programPath + u" -update"_s));
-    EXPECT_EQ(seam.shown[0].text, LoadString(ids::UpdateFailed));
+    EXPECT_EQ(seam.ShownAt(0).text, kUpdateFailedText);
 }
 
 TEST_F(SelfUpdateTest, ATargetThatCannotBeReplacedStaysIntact)
@@ -298,5 +298,5 @@ TEST_F(SelfUpdateTest, ATargetThatCannotBeReplacedStaysIntact)
     seam.AnswerMessage(Answer::Ok);
     EXPECT_FALSE(update.RunUpdate(u"temp.exe -update -path="_s + target));
     EXPECT_EQ(ReadAll(target), "old program");
-    EXPECT_EQ(seam.shown[0].text, LoadString(ids::UpdateFailed));
+    EXPECT_EQ(seam.ShownAt(0).text, kUpdateFailedText);
 }

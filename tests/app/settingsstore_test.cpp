@@ -90,5 +90,4 @@ TEST_F(SettingsStoreTest, ServiceAddressComesFromSettingsUnlessTheCommandLineSay
     ReadServiceOverrides(u"/usr/bin/albrevo -service=127.0.0.1:4711 -web=http://127.0.0.1:4711/ -x"_s);
     EXPECT_EQ(ServiceHost(), u"127.0.0.1:4711"_s);
     EXPECT_EQ(WebSiteUrl(), u"http://127.0.0.1:4711"_s);
-    SetServiceOverrides({}, {});
 }

@@ -12,21 +12,15 @@
 
 #include "platform/codepage.h"
 #include "support/clirunner.h"
-#include "support/testenvironment.h"
-#include "support/velmoraserviceprocess.h"
+#include "support/velmoraservicetest.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class BackupCli : public AlbrevoTest {
+class BackupCli : public VelmoraServiceTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(service.Start()) << service.Error().toStdString();
-        cli.environment.insert(u"ALBREVO_PASSWORD"_s, u"demo"_s);
-    }
-    void TearDown() override { EXPECT_TRUE(service.Stop()) << service.Error().toStdString(); }
+    BackupCli() { cli.environment.insert(u"ALBREVO_PASSWORD"_s, u"demo"_s); }
 
     CCliResult Backup(const QStringList& arguments)
     {
@@ -62,7 +56,6 @@ protected:
         return files;
     }
 
-    CVelmoraServiceProcess service;
     CCliRunner cli{Root()};
 };
 
@@ -102,7 +95,7 @@ TEST_F(BackupCli, BacksUpTheDemoMemberIntoTheProposedFolderAndOpensTheReport)
 
 TEST_F(BackupCli, PhotosThatCannotBeRetrievedAreSkippedListedAndGiveExitCodeFour)
 {
-    ServiceFaultRequest drop;
+    FaultPlan drop;
     drop.match = u"picture"_s;
     drop.count = 2;
     ASSERT_TRUE(service.InjectFault(drop));
@@ -149,7 +142,7 @@ TEST_F(BackupCli, TheAlbumOptionBacksUpOneAlbum)
 TEST_F(BackupCli, ControlCharactersInTitlesNeverReachTheTerminal)
 {
     // The progress line is drawn only on a terminal: the run gets one from script(1).
-    if (QStandardPaths::findExecutable(u"script"_s).isEmpty()) {
+    if (!ToolAvailable(u"script"_s)) {
         GTEST_SKIP() << "script(1) is not installed";
     }
     const QString albumId = AlbumId(u"Müller family"_s);
@@ -165,15 +158,15 @@ TEST_F(BackupCli, ControlCharactersInTitlesNeverReachTheTerminal)
                                     [](const QString& line) { return line.startsWith(u"TITLE_0||"_s); });
     ASSERT_NE(title, lines.end()) << list.body.toStdString();
     *title = u"TITLE_0||Red\x1b[31m\x7f\u0081!"_s;
-    ServiceFaultRequest changed;
-    changed.fault = ServiceFault::Garbage;
+    FaultPlan changed;
+    changed.kind = FaultPlan::Kind::Garbage;
     changed.match = u"getAllPhotos"_s;
     changed.text = lines.join(u'\n');
     ASSERT_TRUE(service.InjectFault(changed));
 
     // Every photo of the album fails, so the title is in the progress line (on the terminal) and in the
     // listing (stdout, into a file).
-    ServiceFaultRequest drop;
+    FaultPlan drop;
     drop.match = u"picture"_s;
     drop.count = 2;
     ASSERT_TRUE(service.InjectFault(drop));

@@ -13,7 +13,7 @@
 #include "app/textformat.h"
 #include "app/serviceaddress.h"
 #include "app/settingsstore.h"
-#include "app/stringtable.h"
+#include "support/membertexts.h"
 #include "backup/backupengine.h"
 #include "backup/backupfiles.h"
 #include "backuprecorder.h"
@@ -52,10 +52,10 @@ QStringList Entries(const QString& folder)
                                   QDir::Name);
 }
 
-ServiceFaultRequest PictureFault(ServiceFault fault, int count = 1)
+FaultPlan PictureFault(FaultPlan::Kind fault, int count = 1)
 {
-    ServiceFaultRequest request;
-    request.fault = fault;
+    FaultPlan request;
+    request.kind = fault;
     request.match = u"picture"_s;
     request.count = count;
     return request;
@@ -94,9 +94,10 @@ protected:
     // Pictures arrive slowly; the action runs once, in the middle of the first transfer.
     void DuringTheFirstTransfer(std::function<void()> action)
     {
-        ServiceFaultRequest slow = PictureFault(ServiceFault::Slow);
-        slow.bytes = 1024;
-        slow.milliseconds = 200;
+        FaultPlan slow = PictureFault(FaultPlan::Kind::Slow);
+        // About a second for a photo: slow enough to act in the middle, quick enough to let it arrive.
+        slow.bytes = 8192;
+        slow.milliseconds = 100;
         ASSERT_TRUE(service.InjectFault(slow));
         recorder.onTransferLine = [this, done = false,
                                    action = std::move(action)](const QString& line) mutable {
@@ -170,8 +171,8 @@ TEST_F(Backup, CopiesEveryPhotoWritesTheReportAndASecondRunFetchesNothing)
     int photoRows = 0;
     for (qsizetype i = 0; i < albums.size(); ++i) {
         ExpectAlbumCopied(folder, albums[i].albumId);
-        headlines.append(FormatText(LoadString(ids::BackupHeadline),
-                                    {u"Processing album %1 of 4."_s.arg(i + 1), albums[i].title.left(50)}));
+        headlines.append(
+            BackupHeadlineText(u"Processing album %1 of 4."_s.arg(i + 1), albums[i].title.left(50)));
         photoRows += int(Photos(albums[i].albumId).size());
     }
     EXPECT_EQ(headlines, recorder.headlines);
@@ -209,7 +210,7 @@ TEST_F(Backup, CopiesEveryPhotoWritesTheReportAndASecondRunFetchesNothing)
         }
     }
     NetCache().DeleteAll();
-    ASSERT_TRUE(service.InjectFault(PictureFault(ServiceFault::Refuse, -1)));
+    ASSERT_TRUE(service.InjectFault(PictureFault(FaultPlan::Kind::Refuse, -1)));
     RunBackup(folder);
     EXPECT_TRUE(seam.shown.empty());
     EXPECT_TRUE(engine->Skipped().isEmpty());
@@ -311,7 +312,7 @@ TEST_F(Backup, ALongTitleIsCutInTheProgressLinesAndWrittenWholeAndEscapedInTheRe
 TEST_F(Backup, AnswerNoEndsTheBackupAndTheReportStillClosesAndOpens)
 {
     LogIn(community, u"demo"_s);
-    ASSERT_TRUE(service.InjectFault(PictureFault(ServiceFault::Drop)));
+    ASSERT_TRUE(service.InjectFault(PictureFault(FaultPlan::Kind::Drop)));
     seam.AnswerMessage(Answer::No);
     const QString folder = MakeFolder(u"backup"_s);
     RunBackup(folder);
@@ -320,9 +321,9 @@ TEST_F(Backup, AnswerNoEndsTheBackupAndTheReportStillClosesAndOpens)
     const CPhoto photo = Photos(album.albumId).first();
     const QString path = folder + u'/' + Number(album.albumId) + u'/' + Number(photo.photoId) + u".jpg"_s;
     ASSERT_EQ(seam.shown.size(), 1u);
-    EXPECT_EQ(seam.shown[0].text, FormatText(LoadString(ids::PhotoNotRetrieved), {path}));
-    EXPECT_EQ(seam.shown[0].icon, CUserInteraction::Icon::Exclamation);
-    EXPECT_EQ(seam.shown[0].buttons, CUserInteraction::Buttons::YesNo);
+    EXPECT_EQ(seam.ShownAt(0).text, PhotoNotRetrievedText(path));
+    EXPECT_EQ(seam.ShownAt(0).icon, CUserInteraction::Icon::Exclamation);
+    EXPECT_EQ(seam.ShownAt(0).buttons, CUserInteraction::Buttons::YesNo);
     EXPECT_TRUE(engine->Stopped());
     EXPECT_TRUE(Entries(folder + u'/' + Number(album.albumId)).isEmpty());
     EXPECT_EQ(Entries(folder), (QStringList{Number(album.albumId), u"My Velmora Photos Report.html"_s}));
@@ -344,8 +345,8 @@ TEST_F(Backup, APhotoThatDoesNotArriveWholeLeavesNoFileAndTheNextRunFetchesIt)
     const CPhotoList photos = Photos(album.albumId);
     ASSERT_EQ(photos.size(), 4);
     // Cut off halfway, never answered, reset, and an error page instead of the picture.
-    for (const ServiceFault fault :
-         {ServiceFault::Truncate, ServiceFault::Drop, ServiceFault::Reset, ServiceFault::Refuse}) {
+    for (const FaultPlan::Kind fault : {FaultPlan::Kind::Truncate, FaultPlan::Kind::Drop,
+                                        FaultPlan::Kind::Reset, FaultPlan::Kind::Refuse}) {
         SCOPED_TRACE(int(fault));
         NetCache().DeleteAll();
         ASSERT_TRUE(service.InjectFault(PictureFault(fault)));
@@ -356,7 +357,7 @@ TEST_F(Backup, APhotoThatDoesNotArriveWholeLeavesNoFileAndTheNextRunFetchesIt)
 
         const QString missing = albumFolder + Number(photos[0].photoId) + u".jpg"_s;
         ASSERT_EQ(seam.shown.size(), 1u);
-        EXPECT_EQ(seam.shown[0].text, FormatText(LoadString(ids::PhotoNotRetrieved), {missing}));
+        EXPECT_EQ(seam.ShownAt(0).text, PhotoNotRetrievedText(missing));
         seam.shown.clear();
         EXPECT_FALSE(engine->Stopped());
         ASSERT_EQ(engine->Skipped().size(), 1);
@@ -389,33 +390,58 @@ TEST_F(Backup, CancelAbortsTheTransferAndAsksWhetherToGoOn)
     const QString aborted =
         folder + u'/' + Number(album.albumId) + u'/' + Number(photos[0].photoId) + u".jpg"_s;
     ASSERT_EQ(seam.shown.size(), 1u);
-    EXPECT_EQ(seam.shown[0].text, FormatText(LoadString(ids::PhotoNotRetrieved), {aborted}));
+    EXPECT_EQ(seam.ShownAt(0).text, PhotoNotRetrievedText(aborted));
     EXPECT_FALSE(QFileInfo::exists(aborted));
     EXPECT_EQ(Entries(folder + u'/' + Number(album.albumId)).size(), 3) << "the backup went on";
     EXPECT_EQ(recorder.transferRunning.first(), true);
     EXPECT_EQ(recorder.transferRunning.last(), false);
 }
 
-TEST_F(Backup, StopEndsTheBackupWithoutAQuestionAndTheReportStillCloses)
+// Either way of stopping ends the backup at the photo under way, asks nothing and still finishes the
+// report; only Stop gives up that photo's transfer, RequestStop lets it arrive and saves it.
+TEST_F(Backup, StoppingEndsTheBackupAtThePhotoUnderWayWithoutAQuestion)
 {
+    struct Case {
+        const char* name;
+        void (CBackupEngine::*stop)();
+        bool photoSaved;
+    };
+    const Case cases[] = {
+        {"Stop", &CBackupEngine::Stop, false},
+        {"RequestStop", &CBackupEngine::RequestStop, true},
+    };
     LogIn(community, u"pro"_s);
     const CAlbum album = OwnAlbum(u"Alpine Hikes"_s);
-    bool stopped = false;
-    ASSERT_NO_FATAL_FAILURE(DuringTheFirstTransfer([&] {
-        stopped = true;
-        engine->Stop();
-    }));
-    const QString folder = MakeFolder(u"backup"_s);
-    RunBackup(folder, album.albumId);
+    const CPhotoList photos = Photos(album.albumId);
+    ASSERT_GT(photos.size(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh cache each time: the first photo must come over the slow wire, not from disk.
+        NetCache().DeleteAll();
+        const int finishedBefore = recorder.finished;
+        bool stopped = false;
+        ASSERT_NO_FATAL_FAILURE(DuringTheFirstTransfer([&] {
+            stopped = true;
+            (engine.get()->*c.stop)();
+        }));
+        const QString folder = MakeFolder(u"backup-"_s + QString::fromLatin1(c.name));
+        RunBackup(folder, album.albumId);
 
-    EXPECT_TRUE(stopped);
-    EXPECT_TRUE(engine->Stopped());
-    EXPECT_TRUE(seam.shown.empty()) << "a stopped backup asks nothing";
-    EXPECT_TRUE(Entries(folder + u'/' + Number(album.albumId)).isEmpty());
-    const QByteArray text = ReadFile(ReportPath(folder));
-    EXPECT_EQ(text.count("<tr><td bgcolor=white>"), 1) << "the row of the photo the backup stopped at";
-    EXPECT_TRUE(text.endsWith("</center></body></html>"));
-    EXPECT_EQ(recorder.finished, 1);
+        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(engine->Stopped());
+        EXPECT_TRUE(seam.shown.empty()) << "a stopped backup asks nothing";
+        const QString albumFolder = folder + u'/' + Number(album.albumId);
+        const QString first = Number(photos[0].photoId) + u".jpg"_s;
+        EXPECT_EQ(Entries(albumFolder), c.photoSaved ? QStringList{first} : QStringList());
+        if (c.photoSaved) {
+            EXPECT_EQ(ReadFile(albumFolder + u'/' + first), Fetch(photos[0].fullUrl));
+            EXPECT_TRUE(engine->Skipped().isEmpty());
+        }
+        const QByteArray text = ReadFile(ReportPath(folder));
+        EXPECT_EQ(text.count("<tr><td bgcolor=white>"), 1) << "the row of the photo the backup stopped at";
+        EXPECT_TRUE(text.endsWith("</center></body></html>"));
+        EXPECT_EQ(recorder.finished, finishedBefore + 1);
+    }
 }
 
 TEST_F(Backup, TheDownloadCacheServesARunAfterTheFolderWasDeleted)
@@ -427,7 +453,7 @@ TEST_F(Backup, TheDownloadCacheServesARunAfterTheFolderWasDeleted)
     RunBackup(folder, album.albumId);
     ASSERT_TRUE(QDir(folder).removeRecursively());
 
-    ASSERT_TRUE(service.InjectFault(PictureFault(ServiceFault::Refuse, -1)));
+    ASSERT_TRUE(service.InjectFault(PictureFault(FaultPlan::Kind::Refuse, -1)));
     RunBackup(folder, album.albumId);
     EXPECT_TRUE(seam.shown.empty());
     EXPECT_TRUE(engine->Skipped().isEmpty());
@@ -551,9 +577,9 @@ TEST_F(Backup, AReportThatCannotBeCreatedIsToldAndThePhotosAreStillCopied)
     RunBackup(folder, album.albumId);
 
     ASSERT_EQ(seam.shown.size(), 1u);
-    EXPECT_EQ(seam.shown[0].kind, Kind::Message);
-    EXPECT_TRUE(seam.shown[0].text.contains(ReportPath(folder)));
-    EXPECT_EQ(seam.shown[0].icon, CUserInteraction::Icon::Exclamation);
+    EXPECT_EQ(seam.ShownAt(0).kind, Kind::Message);
+    EXPECT_TRUE(seam.ShownAt(0).text.contains(ReportPath(folder)));
+    EXPECT_EQ(seam.ShownAt(0).icon, CUserInteraction::Icon::Exclamation);
     ExpectAlbumCopied(folder, album.albumId);
     EXPECT_FALSE(engine->ReportWritten());
     EXPECT_TRUE(platform().openedUrls.isEmpty());
@@ -564,8 +590,8 @@ TEST_F(Backup, AnAlbumWhosePhotosCannotBeListedKeepsItsHeadRowsOnly)
 {
     LogIn(community, u"pro"_s);
     const CAlbum album = OwnAlbum(u"Street Art"_s);
-    ServiceFaultRequest refuse;
-    refuse.fault = ServiceFault::Refuse;
+    FaultPlan refuse;
+    refuse.kind = FaultPlan::Kind::Refuse;
     refuse.match = u"getAllPhotos"_s;
     refuse.text = u"The album is being moved."_s;
     ASSERT_TRUE(service.InjectFault(refuse));
@@ -574,7 +600,7 @@ TEST_F(Backup, AnAlbumWhosePhotosCannotBeListedKeepsItsHeadRowsOnly)
     const QString folder = MakeFolder(u"backup"_s);
     RunBackup(folder, album.albumId);
 
-    EXPECT_EQ(seam.shown[0].text, u"The album is being moved."_s);
+    EXPECT_EQ(seam.ShownAt(0).text, u"The album is being moved."_s);
     EXPECT_EQ(engine->UnlistedAlbums(), QList<int>{album.albumId});
     EXPECT_TRUE(Entries(folder + u'/' + Number(album.albumId)).isEmpty());
     const QByteArray text = ReadFile(ReportPath(folder));

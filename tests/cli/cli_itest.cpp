@@ -10,18 +10,14 @@
 #include <QJsonObject>
 
 #include "support/clirunner.h"
-#include "support/testenvironment.h"
-#include "support/velmoraserviceprocess.h"
+#include "support/velmoraservicetest.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class Cli : public AlbrevoTest {
+class Cli : public VelmoraServiceTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(service.Start()) << service.Error().toStdString(); }
-    void TearDown() override { EXPECT_TRUE(service.Stop()); }
-
     // A run with the password in the environment; withService names the test's service and web site.
     CCliResult Run(const QStringList& arguments, const QString& password = u"demo"_s, bool withService = true)
     {
@@ -35,8 +31,6 @@ protected:
         }
         return runner.Run(all + arguments);
     }
-
-    CVelmoraServiceProcess service;
 };
 
 } // namespace
@@ -61,8 +55,8 @@ TEST_F(Cli, LogsInAndTellsRefusalsAndUnreachableServicesApart)
 
 TEST_F(Cli, TheServicesMessagesReachTheTerminalWithoutControlCharacters)
 {
-    ServiceFaultRequest answer;
-    answer.fault = ServiceFault::Garbage;
+    FaultPlan answer;
+    answer.kind = FaultPlan::Kind::Garbage;
     answer.match = u"login"_s;
     answer.text = u"0\nError||Stop\x1b[31m now<br>and then\n"_s;
     ASSERT_TRUE(service.InjectFault(answer));

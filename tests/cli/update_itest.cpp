@@ -11,7 +11,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "app/stringtable.h"
+#include "support/membertexts.h"
 #include "support/immutablefolder.h"
 #include "support/testenvironment.h"
 #include "support/velmoraserviceprocess.h"
@@ -156,7 +156,7 @@ TEST_F(Update, APackageThatExpandsTooMuchIsRefused)
     ASSERT_TRUE(service.Start()) << service.Error().toStdString();
     const ProcessRun login = Run(m_installed, {u"--service"_s, service.HostPort(), u"--user"_s, u"demo"_s,
                                                u"--install-update"_s, u"login"_s});
-    EXPECT_TRUE(login.err.contains(LoadString(ids::UpdateFailed))) << login.err.toStdString();
+    EXPECT_TRUE(login.err.contains(kUpdateFailedText)) << login.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_install + u"/temp.exe"_s));
     EXPECT_EQ(Version(), u"1.0.0.3895"_s);
     EXPECT_TRUE(service.Stop());
@@ -166,7 +166,7 @@ TEST_F(Update, TheUpdateModeNeedsATargetItCanReplace)
 {
     const ProcessRun noTarget = Run(m_installed, {u"-update"_s});
     EXPECT_EQ(noTarget.exitCode, 1);
-    EXPECT_TRUE(noTarget.err.contains(LoadString(ids::UpdateFailed)));
+    EXPECT_TRUE(noTarget.err.contains(kUpdateFailedText));
 
     const QString locked = MakeFolder(u"locked"_s);
     const QString target = locked + u"/albrevo-cli"_s;
@@ -177,6 +177,6 @@ TEST_F(Update, TheUpdateModeNeedsATargetItCanReplace)
     }
     const ProcessRun refused = Run(Built("tests/cli/albrevo-cli-next"), {u"-update"_s, u"-path="_s + target});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(LoadString(ids::UpdateFailed)));
+    EXPECT_TRUE(refused.err.contains(kUpdateFailedText));
     EXPECT_EQ(RunProgram(target, {u"--version"_s}, Root()).out.trimmed(), u"1.0.0.3895"_s);
 }

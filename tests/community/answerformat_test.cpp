@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/stringtable.h"
+#include "support/membertexts.h"
 #include "community/answerformat.h"
 #include "support/qtprinters.h"
 
@@ -59,6 +59,6 @@ TEST(AnswerFormat, AMissingIdEndsAListAndAnyOtherMissingFieldIsAnError)
     EXPECT_FALSE(map.contains(u"Error"_s));
 
     EXPECT_THROW(GetIndexedValue(map, u"TITLE"_s, 1), CParseError);
-    EXPECT_EQ(map.value(u"Error"_s), LoadString(ids::ParseError) + u" (TITLE_1)"_s);
+    EXPECT_EQ(map.value(u"Error"_s), kParseErrorText + u" (TITLE_1)"_s);
     EXPECT_EQ(GetIndexedNumber(map, u"ID"_s, 1), 6);
 }

@@ -213,7 +213,7 @@ TEST_F(CommunityService, AFullAlbumRefusesAPhotoWithALinkToMoreRoom)
     seam.ExpectLinkMessage();
     EXPECT_FALSE(community.addPhoto(full->albumId, u"One too many"_s, {},
                                     TestDataPath(u"testimages/jpeg/testimgint.jpg"_s), true));
-    EXPECT_TRUE(seam.shown[0].linkTarget.endsWith(u"/r/Premium/kvphotolimit"_s));
+    EXPECT_TRUE(seam.ShownAt(0).linkTarget.endsWith(u"/r/Premium/kvphotolimit"_s));
 }
 
 TEST_F(CommunityService, RefusedEditsChangeNothing)

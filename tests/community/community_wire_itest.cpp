@@ -7,7 +7,7 @@
 #include "app/tempfiles.h"
 #include "app/selfupdate.h"
 #include "app/serviceaddress.h"
-#include "app/stringtable.h"
+#include "support/membertexts.h"
 #include "community/community.h"
 #include "net/blockinghttpconnection.h"
 #include "net/netcache.h"
@@ -43,7 +43,6 @@ protected:
         community.SetCredentials(u"demo"_s, u"Demo"_s);
         community.SetUpdateOffer(&offer);
     }
-    ~CommunityWire() override { SetServiceOverrides({}, {}); }
 
     void Answer(const QByteArray& body) { server.Respond(CScriptedServer::Response(body)); }
     // The request line the server received on a connection.
@@ -89,9 +88,9 @@ TEST_F(CommunityWire, LoginSendsTheCredentialsAndReadsTheAnswer)
     EXPECT_TRUE(community.IsLoggedIn());
     EXPECT_TRUE(community.IsPremium());
     EXPECT_EQ(community.Promotions(), (QStringList{u"Upgrade now|url|http://x/up"_s, u"Invite friends"_s}));
-    EXPECT_EQ(seam.shown[0].text, u"Welcome\nback"_s);
-    EXPECT_EQ(seam.shown[0].linkText, u"Read more"_s);
-    EXPECT_EQ(seam.shown[0].linkTarget, u"http://x/news"_s);
+    EXPECT_EQ(seam.ShownAt(0).text, u"Welcome\nback"_s);
+    EXPECT_EQ(seam.ShownAt(0).linkText, u"Read more"_s);
+    EXPECT_EQ(seam.ShownAt(0).linkTarget, u"http://x/news"_s);
     EXPECT_EQ(offer.offers, QStringList{u"Version 2 is here | http://x/update.dat | required"_s});
     EXPECT_EQ(RequestLine(0), "GET /client/kv1.fcgi?v=1&u=demo&p=" + PasswordHash(u"demo"_s).toLatin1() +
                                   "&a=login&c=3895 HTTP/1.0");
@@ -147,7 +146,7 @@ TEST_F(CommunityWire, ARefusedLoginShowsTheErrorAndStillAppliesTheAnswer)
         ASSERT_TRUE(session.login(loggedIn));
         EXPECT_FALSE(loggedIn);
         EXPECT_EQ(caseSeam.Kinds(), c.shown) << c.answer.toStdString();
-        EXPECT_EQ(caseSeam.shown[0].text, c.text);
+        EXPECT_EQ(caseSeam.ShownAt(0).text, c.text);
         EXPECT_EQ(session.IsPremium(), c.premium);
     }
 }
@@ -211,7 +210,7 @@ TEST_F(CommunityWire, AMissingFieldFailsTheFetchAndNamesTheKey)
     seam.AnswerConnectionError(Choice::TryAgain);
     CAlbumList& albums = community.GetAlbumList(u"Jürgen"_s);
     EXPECT_EQ(albums.size(), 1);
-    EXPECT_EQ(seam.shown[0].text, LoadString(ids::ParseError) + u" (TITLE_1)"_s);
+    EXPECT_EQ(seam.ShownAt(0).text, kParseErrorText + u" (TITLE_1)"_s);
 
     // Asking for the list again returns what is there without another request.
     const int connections = server.ConnectionCount();
@@ -226,7 +225,7 @@ TEST_F(CommunityWire, AFavoriteUserWithoutANameIsKeptAndReported)
     seam.AnswerConnectionError(Choice::TryAgain);
     EXPECT_FALSE(community.getFavoriteUsers(true));
     EXPECT_EQ(community.FavoriteUsers(), (CFavoriteUserList{{3, u"Jürgen"_s}, {4, QString()}}));
-    EXPECT_TRUE(seam.shown[0].text.endsWith(u" (USERNAME_1)"_s));
+    EXPECT_TRUE(seam.ShownAt(0).text.endsWith(u" (USERNAME_1)"_s));
 }
 
 TEST_F(CommunityWire, NamesGoIntoTheUrlAsTheyAre)
@@ -274,7 +273,7 @@ TEST_F(CommunityWire, QuitClosesTheProgramAndReportsTheEmptyAnswer)
     seam.AnswerMessage(Answer::Ok);
     seam.AnswerConnectionError(Choice::Quit);
     EXPECT_FALSE(community.getAllPhotos(5, true));
-    EXPECT_EQ(seam.shown[2].text, u"Unknown response: unknown"_s);
+    EXPECT_EQ(seam.ShownAt(2).text, u"Unknown response: unknown"_s);
     EXPECT_EQ(seam.closeRequests, 3);
 }
 

@@ -149,11 +149,7 @@ protected:
             wholeBodies[url] = reply.body;
         }
     }
-    void TearDown() override
-    {
-        SetServiceOverrides({}, {});
-        EXPECT_TRUE(service.Stop());
-    }
+    void TearDown() override { EXPECT_TRUE(service.Stop()); }
 
     // One batch of fetches running at once. Every other one is aborted in the middle of its body:
     // those come from a loopback peer that sends the first half of the picture at once and holds

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QImage>
 #include <QTest>
 
@@ -25,7 +26,7 @@
 #include "app/selfupdate.h"
 #include "app/serviceaddress.h"
 #include "app/settingsstore.h"
-#include "app/stringtable.h"
+#include "support/membertexts.h"
 #include "community/community.h"
 #include "net/asynchttpconnection.h"
 #include "net/blockinghttpconnection.h"
@@ -135,21 +136,21 @@ protected:
 
     void SetUp() override
     {
+        if (fault() == Fault::ProxyGone && !CTinyproxy::Installed()) {
+            GTEST_SKIP() << "tinyproxy is not installed";
+        }
         service = std::make_unique<CVelmoraServiceProcess>(CVelmoraServiceProcess::Options{
             true,
             {u"--update-text"_s, u"Update?"_s, u"--update-package"_s, m_packageFolder + u"/update.dat"_s},
             {}});
         ASSERT_TRUE(service->Start()) << service->Error().toStdString();
         SetServiceOverrides(service->HostPort(), service->BaseUrl());
-        m_previousTimeOut = CHttpConnection::DefaultTimeout();
         CHttpConnection::SetDefaultTimeout(kTimeOut);
         community.SetCredentials(u"pro"_s, u"pro"_s);
     }
     void TearDown() override
     {
-        CHttpConnection::SetDefaultTimeout(m_previousTimeOut);
-        SetServiceOverrides({}, {});
-        EXPECT_TRUE(service->Stop()) << "the service did not end cleanly";
+        EXPECT_TRUE(!service || service->Stop()) << "the service did not end cleanly";
     }
 
     Fault fault() const { return std::get<0>(GetParam()); }
@@ -157,24 +158,24 @@ protected:
     // Arms the fault for the next request of that kind; the proxy is made to go away.
     void Arm(const QString& match)
     {
-        ServiceFaultRequest request;
+        FaultPlan request;
         request.match = match;
         switch (fault()) {
         case Fault::DroppedBeforeAnswer:
-            request.fault = ServiceFault::Drop;
+            request.kind = FaultPlan::Kind::Drop;
             break;
         case Fault::DroppedMidBody:
-            request.fault = ServiceFault::Truncate;
+            request.kind = FaultPlan::Kind::Truncate;
             break;
         case Fault::StallPastTimeOut:
-            request.fault = ServiceFault::Stall;
+            request.kind = FaultPlan::Kind::Stall;
             request.milliseconds = kStallMs;
             break;
         case Fault::Reset:
-            request.fault = ServiceFault::Reset;
+            request.kind = FaultPlan::Kind::Reset;
             break;
         case Fault::Garbage:
-            request.fault = ServiceFault::Garbage;
+            request.kind = FaultPlan::Kind::Garbage;
             break;
         case Fault::ProxyGone:
             ProxyGoesAway();
@@ -239,7 +240,7 @@ protected:
             EXPECT_TRUE(community.GetAlbumList(u"pro"_s).isEmpty()) << "a garbled answer stored albums";
             EXPECT_EQ(seam.Kinds(), (std::vector<Kind>{Kind::Message, Kind::ConnectionError}));
             ASSERT_FALSE(seam.shown.empty());
-            EXPECT_TRUE(seam.shown[0].text.startsWith(u"Unknown response: "_s));
+            EXPECT_TRUE(seam.ShownAt(0).text.startsWith(u"Unknown response: "_s));
             EXPECT_TRUE(community.getAllAlbums(u"pro"_s, true)) << "the next command fails too";
         } else {
             if (fault() == Fault::ProxyGone) {
@@ -249,7 +250,7 @@ protected:
             }
             EXPECT_TRUE(community.getAllAlbums(u"pro"_s, true));
             ASSERT_FALSE(seam.shown.empty());
-            EXPECT_EQ(seam.shown[0].kind, Kind::ConnectionError) << "no retry choice";
+            EXPECT_EQ(seam.ShownAt(0).kind, Kind::ConnectionError) << "no retry choice";
             EXPECT_EQ(seam.Kinds().size(), fault() == Fault::ProxyGone ? 2u : 1u);
         }
         EXPECT_EQ(community.GetAlbumList(u"pro"_s), whole) << "the list differs from a clean fetch";
@@ -323,7 +324,9 @@ protected:
         connection.Request(useProxy, proxyHost, proxyPort, false, false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.DoneReports() > 0; }, 20000))
             << "the end was never told";
-        QTest::qWait(50);
+        // The connection is closed once its end is told: a second end could only be a report
+        // already posted.
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(recorder.DoneReports(), 1);
         EXPECT_FALSE(connection.Running());
         // The owner draws a picture only from a finished exchange whose bytes read as one.
@@ -369,7 +372,7 @@ protected:
         EXPECT_FALSE(update.DownloadAndRunUpdate(url));
         EXPECT_EQ(seam.Kinds(), std::vector<Kind>{Kind::Message});
         ASSERT_FALSE(seam.shown.empty());
-        EXPECT_EQ(seam.shown[0].text, LoadString(ids::UpdateFailed));
+        EXPECT_EQ(seam.ShownAt(0).text, kUpdateFailedText);
         EXPECT_FALSE(QFile::exists(programFolder + u"/temp.exe"_s)) << "a failed download left temp.exe";
         EXPECT_TRUE(platform().startedProcesses.isEmpty());
         EXPECT_EQ(seam.closeRequests, 0);
@@ -389,7 +392,6 @@ protected:
 
 private:
     QString m_packageFolder;
-    std::chrono::milliseconds m_previousTimeOut{};
 };
 
 } // namespace

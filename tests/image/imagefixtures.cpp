@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "support/testenvironment.h"
+
 namespace {
 
 void Put16(QByteArray& out, uint32_t value)
@@ -179,7 +181,7 @@ QByteArray ReadFile(const QString& path)
 
 bool HaveTool(const QString& program)
 {
-    return !QStandardPaths::findExecutable(program).isEmpty();
+    return ToolAvailable(program);
 }
 
 QByteArray RunTool(const QString& program, const QStringList& arguments, const QByteArray& input)

@@ -57,6 +57,7 @@ QString WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);
 // Runs a program with its standard input; the output is empty when it could not run or failed.
 QByteArray RunTool(const QString& program, const QStringList& arguments, const QByteArray& input = {});
+// Whether the tool is installed; under CI a missing one fails the test.
 bool HaveTool(const QString& program);
 // The pixels of a binary PPM ("P6", or a grey "P5") as 24-bit colours in storage order (bottom row first).
 bool ParsePpm(const QByteArray& ppm, int& width, int& height, std::vector<SECRgbQuad>& pixels);

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -129,7 +130,7 @@ TEST_F(AsyncHttp, AbortEndsARunningExchangeAndTellsTheOwner)
     // Nothing runs any more: a second Abort is not reported.
     const size_t reports = recorder.reports.size();
     connection.Abort();
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(recorder.reports.size(), reports);
 }
 

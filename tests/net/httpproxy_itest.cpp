@@ -20,7 +20,13 @@ class ThroughTinyproxy : public AlbrevoTest {
 protected:
     ThroughTinyproxy() : proxy(MakeFolder(u"proxy"_s)) {}
 
-    void SetUp() override { ASSERT_TRUE(proxy.Started()) << proxy.Problem().toStdString(); }
+    void SetUp() override
+    {
+        if (!CTinyproxy::Installed()) {
+            GTEST_SKIP() << "tinyproxy is not installed";
+        }
+        ASSERT_TRUE(proxy.Started()) << proxy.Problem().toStdString();
+    }
 
     // The request line the proxy logged for a request it was sent.
     bool ProxyWasAsked(const QString& requestLine) const

@@ -126,23 +126,23 @@ TEST_F(BrowseTest, PhotosCarryTheirSizesAndPictureUrlsThatServeJpegs)
             << thumb.width() << "x" << thumb.height();
     }
     EXPECT_TRUE(portrait);
-    EXPECT_EQ(Fetch(service().BaseUrl() + u"/pictures/nothing/1/thumb.jpg"_s).status, 404);
+    EXPECT_EQ(Fetch(service.BaseUrl() + u"/pictures/nothing/1/thumb.jpg"_s).status, 404);
 }
 
 TEST_F(BrowseTest, TextsTravelInWindows1252WithLineBreaksAsBr)
 {
-    const RawHttpReply reply = service().Get(Target(kDemo, "getAllAlbums"));
+    const RawHttpReply reply = service.Get(Target(kDemo, "getAllAlbums"));
     EXPECT_TRUE(reply.body.contains("TITLE_0||\xC9t\xE9 \xE0 Nice\n")) << reply.body.toStdString();
     EXPECT_TRUE(reply.body.contains("Sunny days by the sea.<br>Dinner for 12 \x80 a head.\n"));
     const ServiceAnswer photos = Photos(kDemo, AlbumId(kDemo, u"Müller family"_s));
     EXPECT_EQ(photos.Field(u"CAPTION"_s, 0), u"Happy birthday!\nThe cake cost 25 €."_s);
     EXPECT_EQ(photos.Field(u"CAPTION"_s, 1), u"Über glücklich"_s);
     // Titles too carry letters and the euro sign beyond ASCII.
-    const RawHttpReply nice = service().Get(Target(kDemo, "getAllPhotos", "albumID=") +
-                                            QByteArray::number(AlbumId(kDemo, u"Été à Nice"_s)));
+    const RawHttpReply nice = service.Get(Target(kDemo, "getAllPhotos", "albumID=") +
+                                          QByteArray::number(AlbumId(kDemo, u"Été à Nice"_s)));
     EXPECT_TRUE(nice.body.contains("TITLE_1||Old town \x96 gelato for 2 \x80\n")) << nice.body.toStdString();
     const RawHttpReply favorite =
-        service().Get(Target(kDemo, "getAllAlbums", "favoriteUser=" + EncodeCp1252(u"Jürgen")));
+        service.Get(Target(kDemo, "getAllAlbums", "favoriteUser=" + EncodeCp1252(u"Jürgen")));
     EXPECT_TRUE(favorite.body.contains("TITLE_0||\xDC"
                                        "ber den Wolken f\xFCr 49 \x80\n"))
         << favorite.body.toStdString();
@@ -153,7 +153,7 @@ TEST_F(BrowseTest, NoticesAndThePromotionAreAnswered)
     EXPECT_TRUE(Get(kDemo, "newInstall").success);
     const ServiceAnswer promo = Get(kDemo, "promoInfo", "promoID=1&secondsTotal=120");
     ASSERT_TRUE(promo.success);
-    EXPECT_TRUE(promo["url"].startsWith(service().BaseUrl()));
+    EXPECT_TRUE(promo["url"].startsWith(service.BaseUrl()));
     const RawHttpReply banner = Fetch(promo["img"]);
     EXPECT_EQ(ReadImage(banner.body).size(), QSize(190, 35));
     EXPECT_FALSE(Get(kDemo, "promoInfo", "promoID=x&secondsTotal=1").success);

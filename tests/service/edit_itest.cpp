@@ -72,10 +72,10 @@ TEST_F(EditTest, AnUrlEncodedFormIsDecodedTheUsualWay)
     const QByteArray body = "v=1&u=demo&p=" + kDemo.Hash() +
                             "&a=createAlbum&c=3895&title=Caf%E9+%26+Co+%80&description=one%0Atwo&searchwords="
                             "&private=0&allowOrders=1&topicID=5";
-    const QByteArray request = "POST /client/kv1.fcgi HTTP/1.0\r\nHost: " + service().HostPort().toLatin1() +
+    const QByteArray request = "POST /client/kv1.fcgi HTTP/1.0\r\nHost: " + service.HostPort().toLatin1() +
                                "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                                QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    const ServiceAnswer created = ParseAnswer(service().Send(request));
+    const ServiceAnswer created = ParseAnswer(service.Send(request));
     ASSERT_TRUE(created.success) << created["Error"].toStdString();
 
     const ServiceAnswer albums = Albums(kDemo);
@@ -282,10 +282,10 @@ TEST_F(EditTest, DeletingPhotosAndAlbumsRemovesTheirPictures)
     EXPECT_EQ(Fetch(thumb).status, 404);
     EXPECT_EQ(Photos(kDemo, nice).Records(), photos.Records() - 1);
 
-    const int filesBefore = QDir(service().DataFolder() + u"/pictures"_s).entryList(QDir::Files).size();
+    const int filesBefore = QDir(service.DataFolder() + u"/pictures"_s).entryList(QDir::Files).size();
     ASSERT_TRUE(Get(kDemo, "delAlbum", "albumID=" + QByteArray::number(nice)).success);
     EXPECT_EQ(AlbumId(kDemo, u"Été à Nice"_s), -1);
     EXPECT_FALSE(Photos(kDemo, nice).success);
-    EXPECT_EQ(QDir(service().DataFolder() + u"/pictures"_s).entryList(QDir::Files).size(),
+    EXPECT_EQ(QDir(service.DataFolder() + u"/pictures"_s).entryList(QDir::Files).size(),
               filesBefore - 3 * (photos.Records() - 1));
 }

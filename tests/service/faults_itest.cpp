@@ -2,24 +2,24 @@
 
 class FaultTest : public ServiceTest {
 protected:
-    void Arm(const ServiceFaultRequest& fault)
+    void Arm(const FaultPlan& fault)
     {
-        ASSERT_TRUE(service().InjectFault(fault)) << service().Error().toStdString();
+        ASSERT_TRUE(service.InjectFault(fault)) << service.Error().toStdString();
     }
     QString ThumbUrl() { return Photos(kDemo, AlbumId(kDemo, u"Été à Nice"_s)).Field(u"URL_THUMB"_s, 0); }
 };
 
 TEST_F(FaultTest, DropAndResetLoseTheAnswerOfTheNextRequestsOnly)
 {
-    Arm({ServiceFault::Drop, u"login"_s, 2});
-    Arm({ServiceFault::Reset, u"getTopics"_s, 1});
+    Arm({FaultPlan::Kind::Drop, u"login"_s, 2});
+    Arm({FaultPlan::Kind::Reset, u"getTopics"_s, 1});
     for (int i = 0; i < 2; ++i) {
-        const RawHttpReply dropped = service().Get(Target(kDemo, "login"));
+        const RawHttpReply dropped = service.Get(Target(kDemo, "login"));
         EXPECT_TRUE(dropped.closed);
         EXPECT_FALSE(dropped.reset);
         EXPECT_TRUE(dropped.bytes.isEmpty()) << dropped.bytes.toStdString();
     }
-    const RawHttpReply reset = service().Get(Target(kDemo, "getTopics"));
+    const RawHttpReply reset = service.Get(Target(kDemo, "getTopics"));
     EXPECT_TRUE(reset.reset);
     EXPECT_TRUE(reset.bytes.isEmpty());
     EXPECT_TRUE(Get(kDemo, "login").success);
@@ -28,19 +28,19 @@ TEST_F(FaultTest, DropAndResetLoseTheAnswerOfTheNextRequestsOnly)
 
 TEST_F(FaultTest, GarbageCrLfAndRefusalChangeTheAnswer)
 {
-    Arm({ServiceFault::Garbage, u"command"_s, 1});
-    const RawHttpReply garbage = service().Get(Target(kDemo, "login"));
+    Arm({FaultPlan::Kind::Garbage, u"command"_s, 1});
+    const RawHttpReply garbage = service.Get(Target(kDemo, "login"));
     EXPECT_TRUE(garbage.closed);
     EXPECT_FALSE(garbage.body.isEmpty());
     EXPECT_FALSE(ParseAnswer(garbage).success);
 
-    Arm({ServiceFault::CrLf, u"getFavoriteUsers"_s, 1});
-    const RawHttpReply crlf = service().Get(Target(kDemo, "getFavoriteUsers"));
+    Arm({FaultPlan::Kind::CrLf, u"getFavoriteUsers"_s, 1});
+    const RawHttpReply crlf = service.Get(Target(kDemo, "getFavoriteUsers"));
     EXPECT_TRUE(crlf.body.startsWith("1\r\nID_0||"));
     EXPECT_TRUE(crlf.body.endsWith("USERNAME_2||pro\r\n"));
     EXPECT_FALSE(ParseAnswer(crlf).success) << "the client's first line is then \"1\\r\"";
 
-    ServiceFaultRequest refuse{ServiceFault::Refuse, u"all"_s, 1};
+    FaultPlan refuse{FaultPlan::Kind::Refuse, u"all"_s, 1};
     refuse.text = u"Wartung bis 12 Uhr – bitte später"_s;
     refuse.url = u"http://example.org/status"_s;
     refuse.urlMessage = u"Status"_s;
@@ -55,13 +55,13 @@ TEST_F(FaultTest, GarbageCrLfAndRefusalChangeTheAnswer)
 
 TEST_F(FaultTest, AStallEndsWhenTheClientGivesUp)
 {
-    Arm({ServiceFault::Stall, u"login"_s, 1});
-    const RawHttpReply stalled = service().Get(Target(kDemo, "login"), 500);
+    Arm({FaultPlan::Kind::Stall, u"login"_s, 1});
+    const RawHttpReply stalled = service.Get(Target(kDemo, "login"), 500);
     EXPECT_TRUE(stalled.timedOut);
     EXPECT_TRUE(stalled.bytes.isEmpty());
     // The stalled request holds nothing up; a short stall answers normally afterwards.
     EXPECT_TRUE(Get(kDemo, "getTopics").success);
-    ServiceFaultRequest brief{ServiceFault::Stall, u"login"_s, 1};
+    FaultPlan brief{FaultPlan::Kind::Stall, u"login"_s, 1};
     brief.milliseconds = 200;
     Arm(brief);
     EXPECT_TRUE(Get(kDemo, "login").success);
@@ -73,7 +73,7 @@ TEST_F(FaultTest, PicturesComeSlowlyOrCutShort)
     const QByteArray whole = Fetch(url).body;
     ASSERT_FALSE(whole.isEmpty());
 
-    ServiceFaultRequest slow{ServiceFault::Slow, u"picture"_s, 1};
+    FaultPlan slow{FaultPlan::Kind::Slow, u"picture"_s, 1};
     slow.bytes = 100;
     slow.milliseconds = 5;
     Arm(slow);
@@ -81,56 +81,56 @@ TEST_F(FaultTest, PicturesComeSlowlyOrCutShort)
     EXPECT_EQ(slowReply.body, whole);
     EXPECT_EQ(slowReply.Header("Content-Length").toLongLong(), whole.size());
 
-    Arm({ServiceFault::Truncate, u"picture"_s, 1});
+    Arm({FaultPlan::Kind::Truncate, u"picture"_s, 1});
     const RawHttpReply cut = Fetch(url);
     EXPECT_TRUE(cut.closed);
     EXPECT_EQ(cut.Header("Content-Length").toLongLong(), whole.size());
     EXPECT_EQ(cut.body, whole.first(whole.size() / 2));
 
-    Arm({ServiceFault::Refuse, u"picture"_s, 1});
+    Arm({FaultPlan::Kind::Refuse, u"picture"_s, 1});
     EXPECT_EQ(Fetch(url).status, 503);
     EXPECT_EQ(Fetch(url).body, whole);
 }
 
 TEST_F(FaultTest, FaultsMatchTheirKindAndLastUntilClearedWhenAskedTo)
 {
-    Arm({ServiceFault::Drop, u"picture"_s, -1});
+    Arm({FaultPlan::Kind::Drop, u"picture"_s, -1});
     const QString url = ThumbUrl();
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(Fetch(url).bytes.isEmpty());
     }
     EXPECT_TRUE(Get(kDemo, "login").success) << "commands are another kind";
-    ASSERT_TRUE(service().ClearFaults());
+    ASSERT_TRUE(service.ClearFaults());
     EXPECT_EQ(Fetch(url).status, 200);
 
-    Arm({ServiceFault::Drop, u"upload"_s, 1});
+    Arm({FaultPlan::Kind::Drop, u"upload"_s, 1});
     EXPECT_TRUE(Get(kDemo, "login").success);
-    EXPECT_TRUE(service()
-                    .Send(MultipartRequest("/client/clientUpload.cgi", service().HostPort(),
+    EXPECT_TRUE(service
+                    .Send(MultipartRequest("/client/clientUpload.cgi", service.HostPort(),
                                            kDemo.Identification("addPhoto")))
                     .bytes.isEmpty());
 }
 
 TEST_F(FaultTest, AProcessedCommandIsStoredThoughItsAnswerIsLost)
 {
-    ServiceFaultRequest lost{ServiceFault::Drop, u"createAlbum"_s, 1};
+    FaultPlan lost{FaultPlan::Kind::Drop, u"createAlbum"_s, 1};
     lost.process = true;
     Arm(lost);
     const RawHttpReply reply =
-        service().Send(MultipartRequest("/client/kv1.fcgi", service().HostPort(),
-                                        kDemo.Identification("createAlbum") + Fields{{"title", "Lost answer"},
-                                                                                     {"description", ""},
-                                                                                     {"searchwords", ""},
-                                                                                     {"private", "0"},
-                                                                                     {"allowOrders", "0"},
-                                                                                     {"topicID", "5"}}));
+        service.Send(MultipartRequest("/client/kv1.fcgi", service.HostPort(),
+                                      kDemo.Identification("createAlbum") + Fields{{"title", "Lost answer"},
+                                                                                   {"description", ""},
+                                                                                   {"searchwords", ""},
+                                                                                   {"private", "0"},
+                                                                                   {"allowOrders", "0"},
+                                                                                   {"topicID", "5"}}));
     EXPECT_TRUE(reply.bytes.isEmpty());
     EXPECT_GT(AlbumId(kDemo, u"Lost answer"_s), 0);
 
     // Without it, the dropped command is not carried out.
-    Arm({ServiceFault::Drop, u"createAlbum"_s, 1});
-    EXPECT_TRUE(service()
-                    .Send(MultipartRequest("/client/kv1.fcgi", service().HostPort(),
+    Arm({FaultPlan::Kind::Drop, u"createAlbum"_s, 1});
+    EXPECT_TRUE(service
+                    .Send(MultipartRequest("/client/kv1.fcgi", service.HostPort(),
                                            kDemo.Identification("createAlbum") + Fields{{"title", "Never"},
                                                                                         {"description", ""},
                                                                                         {"searchwords", ""},
@@ -144,7 +144,7 @@ TEST_F(FaultTest, AProcessedCommandIsStoredThoughItsAnswerIsLost)
 TEST_F(FaultTest, TheAdminUrlRefusesFaultsItDoesNotKnow)
 {
     for (const QByteArray query : {"fault=melt", "fault=drop&count=0", "fault=stall&ms=soon", ""}) {
-        const RawHttpReply reply = service().Get("/admin/fault?" + query);
+        const RawHttpReply reply = service.Get("/admin/fault?" + query);
         EXPECT_EQ(reply.status, 400) << query.toStdString();
     }
 }
@@ -165,7 +165,7 @@ TEST_F(FaultTest, MalformedRequestsGetAnErrorAndTheServiceGoesOn)
         "GET /client/kv1.fcgi?v=1&u=" + QByteArray("\0\xff", 2) + "&p=x HTTP/1.0\r\n\r\n",
     };
     for (const QByteArray& request : requests) {
-        const RawHttpReply reply = service().Send(request);
+        const RawHttpReply reply = service.Send(request);
         EXPECT_TRUE(reply.closed) << request.left(60).toStdString();
         if (reply.status == 200) {
             EXPECT_FALSE(ParseAnswer(reply).success) << request.left(60).toStdString();

@@ -11,7 +11,7 @@ TEST_F(IdentificationTest, LoginAnswersTheMembershipAndThePromotions)
     EXPECT_EQ(free["Premium"], u"0"_s);
     const QStringList promos = free["Promos"].split(u"|sep|"_s);
     ASSERT_GE(promos.size(), 2);
-    EXPECT_TRUE(promos.first().contains(u"|url|http://"_s + service().HostPort() + u"/r/Premium/"_s))
+    EXPECT_TRUE(promos.first().contains(u"|url|http://"_s + service.HostPort() + u"/r/Premium/"_s))
         << promos.first().toStdString();
     EXPECT_FALSE(free.Has(u"Update"_s));
     EXPECT_FALSE(free.Has(u"Message"_s));
@@ -23,7 +23,7 @@ TEST_F(IdentificationTest, LoginAnswersTheMembershipAndThePromotions)
 
 TEST_F(IdentificationTest, AnswersAsAnHttp10ServerDoes)
 {
-    const RawHttpReply reply = service().Get(Target(kDemo, "login"));
+    const RawHttpReply reply = service.Get(Target(kDemo, "login"));
     EXPECT_TRUE(reply.closed);
     EXPECT_FALSE(reply.reset);
     EXPECT_EQ(reply.status, 200);
@@ -34,8 +34,8 @@ TEST_F(IdentificationTest, AnswersAsAnHttp10ServerDoes)
 
     // The whole url, as the client writes it for a proxy, is understood too.
     const RawHttpReply proxied =
-        service().Send("GET http://" + service().HostPort().toLatin1() + Target(kDemo, "login") +
-                       " HTTP/1.0\r\nHost: " + service().HostPort().toLatin1() + "\r\n\r\n");
+        service.Send("GET http://" + service.HostPort().toLatin1() + Target(kDemo, "login") +
+                     " HTTP/1.0\r\nHost: " + service.HostPort().toLatin1() + "\r\n\r\n");
     EXPECT_TRUE(ParseAnswer(proxied).success) << proxied.bytes.toStdString();
 }
 
@@ -61,13 +61,13 @@ TEST_F(IdentificationTest, RefusesEveryFaultyIdentificationWithAnError)
         {"no query", ""},
     };
     for (const auto& c : cases) {
-        const ServiceAnswer answer = ParseAnswer(service().Get("/client/kv1.fcgi?" + c.query));
+        const ServiceAnswer answer = ParseAnswer(service.Get("/client/kv1.fcgi?" + c.query));
         EXPECT_FALSE(answer.success) << c.what;
         EXPECT_TRUE(answer.reply.body.startsWith("0\n")) << c.what;
         EXPECT_FALSE(answer["Error"].isEmpty()) << c.what;
     }
     const ServiceAnswer wrong = Get(Member{u"demo"_s, u"wrong"_s}, "login");
-    EXPECT_EQ(wrong["URL"], service().BaseUrl() + u"/go?password"_s);
+    EXPECT_EQ(wrong["URL"], service.BaseUrl() + u"/go?password"_s);
     EXPECT_FALSE(wrong["URLMessage"].isEmpty());
 }
 
@@ -92,7 +92,7 @@ TEST_F(IdentificationTest, TakesUserNamesWithBlanksAndAmpersandsAsTheClientWrite
 
     // A browser escapes the same url on its way; that spelling is found too.
     const ServiceAnswer escaped = ParseAnswer(
-        service().Get("/client/kv1.fcgi?v=1&u=Anna%20%26%20Ben&p=" + couple.Hash() + "&a=login&c=3895"));
+        service.Get("/client/kv1.fcgi?v=1&u=Anna%20%26%20Ben&p=" + couple.Hash() + "&a=login&c=3895"));
     EXPECT_TRUE(escaped.success) << escaped["Error"].toStdString();
 }
 

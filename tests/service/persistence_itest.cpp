@@ -21,7 +21,7 @@ TEST_F(PersistenceTest, ARestartKeepsEverythingAndDoesNotSeedAgain)
     const ServiceAnswer photosBefore = Photos(kDemo, album);
 
     // The fixture starts the service with --seed-demo again: the folder is seeded already.
-    ASSERT_TRUE(service().Restart()) << service().Error().toStdString();
+    ASSERT_TRUE(service.Restart()) << service.Error().toStdString();
 
     const ServiceAnswer albumsAfter = Albums(kDemo);
     EXPECT_EQ(albumsAfter.values, albumsBefore.values);
@@ -31,9 +31,9 @@ TEST_F(PersistenceTest, ARestartKeepsEverythingAndDoesNotSeedAgain)
     EXPECT_EQ(photosAfter.Field(u"CAPTION"_s, 0), u"Over\nrestarts"_s);
     EXPECT_EQ(photosAfter.Field(u"TITLE"_s, 1), u"Moved"_s);
     // The urls name the new port; the pictures behind them are the same.
-    EXPECT_TRUE(photosAfter.Field(u"URL_FULL"_s, 0).startsWith(service().BaseUrl()));
+    EXPECT_TRUE(photosAfter.Field(u"URL_FULL"_s, 0).startsWith(service.BaseUrl()));
     EXPECT_EQ(Fetch(photosAfter.Field(u"URL_FULL"_s, 0)).body, jpeg);
-    EXPECT_EQ(photosAfter.Field(u"URL_FULL"_s, 0).sliced(service().BaseUrl().size()),
+    EXPECT_EQ(photosAfter.Field(u"URL_FULL"_s, 0).sliced(service.BaseUrl().size()),
               photosBefore.Field(u"URL_FULL"_s, 0).section(u'/', 3).prepend(u'/'));
     EXPECT_EQ(Get(kDemo, "getFavoriteUsers").Records(), 3);
 }

@@ -17,8 +17,7 @@
 #include <QString>
 
 #include "platform/codepage.h"
-#include "support/testenvironment.h"
-#include "support/velmoraserviceprocess.h"
+#include "support/velmoraservicetest.h"
 
 using namespace Qt::StringLiterals;
 
@@ -150,17 +149,9 @@ inline QImage ReadImage(const QByteArray& bytes)
 }
 
 // A test with a running, seeded service and the client's commands at hand.
-class ServiceTest : public ::testing::Test {
+class ServiceTest : public VelmoraServiceTest {
 protected:
-    explicit ServiceTest(QStringList arguments = {})
-        : m_service(CVelmoraServiceProcess::Options{true, arguments, {}})
-    {
-    }
-
-    void SetUp() override { ASSERT_TRUE(m_service.Start()) << m_service.Error().toStdString(); }
-    void TearDown() override { EXPECT_TRUE(m_service.Stop()) << m_service.Error().toStdString(); }
-
-    CVelmoraServiceProcess& service() { return m_service; }
+    explicit ServiceTest(QStringList arguments = {}) : VelmoraServiceTest(std::move(arguments)) {}
 
     QByteArray Target(const Member& member, const QByteArray& command,
                       const QByteArray& parameters = {}) const
@@ -174,14 +165,14 @@ protected:
     }
     ServiceAnswer Get(const Member& member, const QByteArray& command, const QByteArray& parameters = {})
     {
-        return ParseAnswer(m_service.Get(Target(member, command, parameters)));
+        return ParseAnswer(service.Get(Target(member, command, parameters)));
     }
     ServiceAnswer Post(const Member& member, const QByteArray& command, const Fields& fields,
                        const std::optional<FilePart>& file = std::nullopt,
                        const QByteArray& path = "/client/kv1.fcgi")
     {
-        return ParseAnswer(m_service.Send(
-            MultipartRequest(path, m_service.HostPort(), member.Identification(command) + fields, file)));
+        return ParseAnswer(service.Send(
+            MultipartRequest(path, service.HostPort(), member.Identification(command) + fields, file)));
     }
     ServiceAnswer Upload(const Member& member, qint64 albumId, const QByteArray& jpeg,
                          const QByteArray& title = "Uploaded", const QByteArray& caption = "")
@@ -222,11 +213,8 @@ protected:
     // Fetches a picture url from an answer through the service.
     RawHttpReply Fetch(const QString& url)
     {
-        const QString prefix = m_service.BaseUrl();
+        const QString prefix = service.BaseUrl();
         EXPECT_TRUE(url.startsWith(prefix)) << url.toStdString();
-        return m_service.Get(url.sliced(prefix.size()).toLatin1());
+        return service.Get(url.sliced(prefix.size()).toLatin1());
     }
-
-private:
-    CVelmoraServiceProcess m_service;
 };

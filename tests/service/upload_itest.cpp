@@ -119,7 +119,7 @@ TEST_F(UploadTest, AFullAlbumOfAFreeMemberPointsToTheUpgrade)
     const ServiceAnswer refused = Upload(kDemo, full, MakeJpeg(64, 48));
     EXPECT_FALSE(refused.success);
     EXPECT_TRUE(refused["Error"].contains(u"3"_s)) << refused["Error"].toStdString();
-    EXPECT_EQ(refused["URL"], service().BaseUrl() + u"/r/Premium/kvphotolimit"_s);
+    EXPECT_EQ(refused["URL"], service.BaseUrl() + u"/r/Premium/kvphotolimit"_s);
     EXPECT_EQ(Photos(kDemo, full).Records(), 3);
 
     // A premium album holds more than a free one, up to its own limit, and then says so without a link.
@@ -184,7 +184,7 @@ TEST_F(UploadTest, RefusesBadUploadsAndStoresNothing)
          "/client/clientUpload.cgi"},
         {"the command endpoint", fields, file(MakeJpeg(64, 48)), "/client/kv1.fcgi"},
     };
-    const int files = PictureFiles(service());
+    const int files = PictureFiles(service);
     for (const auto& c : cases) {
         const ServiceAnswer answer = Post(kDemo, "addPhoto", c.fields, c.part, c.path);
         EXPECT_FALSE(answer.success) << c.what;
@@ -193,7 +193,7 @@ TEST_F(UploadTest, RefusesBadUploadsAndStoresNothing)
     }
     EXPECT_EQ(Photos(kDemo, album).Records(), 0);
     EXPECT_EQ(Photos(kPro, AlbumId(kPro, u"Street Art"_s)).Records(), 3);
-    EXPECT_EQ(PictureFiles(service()), files);
+    EXPECT_EQ(PictureFiles(service), files);
 
     // Other commands do not go to the upload endpoint.
     EXPECT_FALSE(Post(kDemo, "login", {}, std::nullopt, "/client/clientUpload.cgi").success);
@@ -207,7 +207,7 @@ TEST_F(UploadTest, AnUnforeseenFailureKeepsThePictureFilesInStepWithTheStore)
     const qint64 nice = AlbumId(kDemo, u"Été à Nice"_s);
     const ServiceAnswer photos = Photos(kDemo, nice);
     ASSERT_TRUE(photos.success);
-    const int files = PictureFiles(service());
+    const int files = PictureFiles(service);
     const struct {
         QByteArray command;
         std::function<ServiceAnswer()> send;
@@ -221,20 +221,20 @@ TEST_F(UploadTest, AnUnforeseenFailureKeepsThePictureFilesInStepWithTheStore)
          }},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(service().Get("/admin/fault?fault=fail&match=" + c.command).status, 200);
+        ASSERT_EQ(service.Get("/admin/fault?fault=fail&match=" + c.command).status, 200);
         const ServiceAnswer failed = c.send();
         EXPECT_FALSE(failed.success) << c.command.toStdString();
         EXPECT_EQ(failed.reply.status, 200) << c.command.toStdString();
         EXPECT_EQ(failed["Error"],
                   u"The service could not carry out your request. Please try again in a few minutes."_s)
             << c.command.toStdString() << ": " << failed.reply.body.toStdString();
-        EXPECT_EQ(PictureFiles(service()), files) << c.command.toStdString();
+        EXPECT_EQ(PictureFiles(service), files) << c.command.toStdString();
         EXPECT_EQ(Photos(kDemo, empty).Records(), 0);
         EXPECT_EQ(Photos(kDemo, nice).Records(), photos.Records());
     }
     EXPECT_EQ(Fetch(photos.Field(u"URL_FULL"_s, 0)).status, 200);
     EXPECT_TRUE(Upload(kDemo, empty, MakeJpeg(64, 48)).success);
-    EXPECT_EQ(PictureFiles(service()), files + 3);
+    EXPECT_EQ(PictureFiles(service), files + 3);
 }
 
 TEST_F(UploadTest, AnUploadFarOverTheLimitIsThrownAwayAndRefusedWithAnErrorTheClientReads)
@@ -244,11 +244,11 @@ TEST_F(UploadTest, AnUploadFarOverTheLimitIsThrownAwayAndRefusedWithAnErrorTheCl
     const qint64 body = 80LL * 1024 * 1024;
     const QByteArray head =
         "POST /client/clientUpload.cgi HTTP/1.0\r\nUser-Agent: VelmoraNetClient/1.0\r\nHost: " +
-        service().HostPort().toLatin1() +
+        service.HostPort().toLatin1() +
         "\r\nContent-Type: multipart/form-data; boundary=" + kBoundary.toByteArray() +
         "\r\nContent-Length: " + QByteArray::number(body) + "\r\n\r\n";
-    const int files = PictureFiles(service());
-    const ClientExchange exchange = SendLikeTheClient(service().Port(), head, body);
+    const int files = PictureFiles(service);
+    const ClientExchange exchange = SendLikeTheClient(service.Port(), head, body);
     ASSERT_TRUE(exchange.sent) << "the service cut the connection while the upload was sent";
     RawHttpReply reply;
     reply.body = exchange.answer.sliced(std::max<qsizetype>(0, exchange.answer.indexOf("\r\n\r\n") + 4));
@@ -257,17 +257,17 @@ TEST_F(UploadTest, AnUploadFarOverTheLimitIsThrownAwayAndRefusedWithAnErrorTheCl
     EXPECT_FALSE(answer.success);
     EXPECT_EQ(answer["Error"], u"The photo is too large: a photo may have at most 195 KB."_s)
         << exchange.answer.toStdString();
-    EXPECT_EQ(PictureFiles(service()), files);
+    EXPECT_EQ(PictureFiles(service), files);
     EXPECT_TRUE(Get(kDemo, "login").success);
 }
 
 TEST_F(UploadTest, AnUploadTooBigEvenToBeThrownAwayIsRefusedAtOnce)
 {
     const QByteArray request =
-        "POST /client/clientUpload.cgi HTTP/1.0\r\nHost: " + service().HostPort().toLatin1() +
+        "POST /client/clientUpload.cgi HTTP/1.0\r\nHost: " + service.HostPort().toLatin1() +
         "\r\nContent-Type: multipart/form-data; boundary=" + kBoundary.toByteArray() +
         "\r\nContent-Length: 9000000000\r\n\r\n--" + kBoundary.toByteArray();
-    const ServiceAnswer answer = ParseAnswer(service().Send(request));
+    const ServiceAnswer answer = ParseAnswer(service.Send(request));
     EXPECT_TRUE(answer.reply.closed);
     EXPECT_FALSE(answer.success);
     EXPECT_FALSE(answer["Error"].isEmpty()) << answer.reply.bytes.toStdString();

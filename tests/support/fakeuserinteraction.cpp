@@ -1,5 +1,7 @@
 #include "fakeuserinteraction.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,4 +169,24 @@ bool CFakeUserInteraction::OnProgressCheck()
         onProgressCheck(m_checks);
     }
     return m_checks == m_cancelAtCheck;
+}
+
+const CFakeUserInteraction::Shown& CFakeUserInteraction::ShownAt(size_t index) const
+{
+    if (index < shown.size()) {
+        return shown[index];
+    }
+    std::string all;
+    for (const Shown& item : shown) {
+        all += "\n  " + std::string(KindName(item.kind)) + ": " + item.text.toStdString();
+    }
+    ADD_FAILURE() << "item " << index << " of what was shown was asked for, but " << shown.size()
+                  << " were shown" << (shown.empty() ? "" : ":") << all;
+    static const Shown nothing{Kind::Message, QString()};
+    return nothing;
+}
+
+const CFakeUserInteraction::Shown& CFakeUserInteraction::LastShown() const
+{
+    return ShownAt(shown.empty() ? 0 : shown.size() - 1);
 }

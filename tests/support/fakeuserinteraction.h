@@ -67,6 +67,10 @@ public:
     bool AllAnswersUsed() const { return m_script.empty(); }
     // The kinds shown, in order.
     std::vector<Kind> Kinds() const;
+    // The n-th (0-based) thing shown, and the last. Asked for one that was never shown, they fail the
+    // test with everything that was shown and give an empty record, so the test goes on to its end.
+    const Shown& ShownAt(size_t index) const;
+    const Shown& LastShown() const;
 
     std::vector<Shown> shown;
     std::vector<ProgressRecord> progressWindows;

@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
+#include "app/serviceaddress.h"
 #include "app/settingsstore.h"
+#include "net/httpconnection.h"
 #include "net/netcache.h"
 
 QString TestDataPath(const QString& relative)
@@ -25,7 +28,20 @@ QString CopyTestData(const QString& relative, const QString& folder)
     return target;
 }
 
+bool ToolAvailable(const QString& program, const QStringList& paths)
+{
+    if (!QStandardPaths::findExecutable(program, paths).isEmpty()) {
+        return true;
+    }
+    if (qEnvironmentVariableIsSet("CI")) {
+        ADD_FAILURE() << program.toStdString() << " is not installed (tools/setup installs it)";
+    }
+    return false;
+}
+
 AlbrevoTest::AlbrevoTest()
+    : m_previousOverrides(ServiceOverrides()), m_previousTimeout(CHttpConnection::DefaultTimeout()),
+      m_previousMaxBody(CHttpConnection::DefaultMaxBody())
 {
     EXPECT_TRUE(m_dir.isValid());
     auto platform = std::make_unique<CRecordingPlatform>(m_dir.path());
@@ -42,6 +58,9 @@ AlbrevoTest::~AlbrevoTest()
     SetNetCache(std::move(m_previousCache));
     SetSettings(std::move(m_previousSettings));
     SetPlatform(std::move(m_previousPlatform));
+    SetServiceOverrides(m_previousOverrides.first, m_previousOverrides.second);
+    CHttpConnection::SetDefaultTimeout(m_previousTimeout);
+    CHttpConnection::SetDefaultMaxBody(m_previousMaxBody);
 }
 
 QString AlbrevoTest::MakeFolder(const QString& name) const

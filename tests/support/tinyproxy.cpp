@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include "scriptedserver.h"
+#include "testenvironment.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +50,11 @@ CTinyproxy::~CTinyproxy()
         m_process->kill();
         m_process->waitForFinished(5000);
     }
+}
+
+bool CTinyproxy::Installed()
+{
+    return ToolAvailable(u"tinyproxy"_s, {u"/usr/bin"_s, u"/usr/sbin"_s});
 }
 
 bool CTinyproxy::TryStart(const QString& folder)

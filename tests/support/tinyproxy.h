@@ -16,6 +16,9 @@ public:
     CTinyproxy(const CTinyproxy&) = delete;
     CTinyproxy& operator=(const CTinyproxy&) = delete;
 
+    // Whether tinyproxy is installed; under CI a missing one fails the test (see ToolAvailable).
+    static bool Installed();
+
     bool Started() const { return m_started; }
     quint16 Port() const { return m_port; }
     // The proxy's log so far.

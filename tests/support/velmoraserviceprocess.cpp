@@ -4,7 +4,14 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QUrl>
 
 namespace {
@@ -13,27 +20,33 @@ namespace {
 constexpr int kStartTimeoutMs = 120000;
 constexpr int kStopTimeoutMs = 30000;
 
-QByteArray FaultName(ServiceFault fault)
+// Copies a folder with everything in it; false when any file could not be copied.
+bool CopyFolder(const QString& from, const QString& to)
 {
-    switch (fault) {
-    case ServiceFault::Drop:
-        return "drop";
-    case ServiceFault::Reset:
-        return "reset";
-    case ServiceFault::Stall:
-        return "stall";
-    case ServiceFault::Garbage:
-        return "garbage";
-    case ServiceFault::CrLf:
-        return "crlf";
-    case ServiceFault::Refuse:
-        return "refuse";
-    case ServiceFault::Slow:
-        return "slow";
-    case ServiceFault::Truncate:
-        return "truncate";
+    if (!QDir().mkpath(to)) {
+        return false;
     }
-    return QByteArray();
+    QDirIterator items(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (items.hasNext()) {
+        const QFileInfo item(items.next());
+        const QString target = to + u'/' + QDir(from).relativeFilePath(item.filePath());
+        if (item.isDir() ? !QDir().mkpath(target) : !QFile::copy(item.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What the demo data depends on beyond the seeding options: the service binary and the day (demo
+// dates may follow the clock).
+QString BuildKey()
+{
+    const QFileInfo binary(CVelmoraServiceProcess::BinaryPath());
+    const QByteArray identity = QByteArray::number(binary.size()) + ' ' +
+                                QByteArray::number(binary.lastModified().toMSecsSinceEpoch()) + ' ' +
+                                QDate::currentDate().toString(Qt::ISODate).toLatin1();
+    return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16));
 }
 
 } // namespace
@@ -65,6 +78,51 @@ bool CVelmoraServiceProcess::IsRunning() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
+// The one option that changes what the demo seeds: how many photos its full free album gets.
+QString FreePhotoLimit(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--free-photo-limit"));
+    return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QStringLiteral("10");
+}
+
+QString CVelmoraServiceProcess::DemoTemplate(const QString& freePhotoLimit, QString& error)
+{
+    const QString root = QStringLiteral(ALBREVO_BINARY_DIR "/tests/velmora-demo");
+    const QString build = BuildKey();
+    const QString folder = root + u'/' + build + QStringLiteral("-free") + freePhotoLimit;
+    if (QFileInfo::exists(folder)) {
+        return folder;
+    }
+    QDir().mkpath(root);
+    QLockFile lock(root + QStringLiteral("/.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(kStartTimeoutMs)) {
+        error = QStringLiteral("the demo template in %1 stayed locked").arg(root);
+        return {};
+    }
+    if (QFileInfo::exists(folder)) {
+        return folder;
+    }
+    // Templates of earlier builds and days go; the new one appears whole or not at all.
+    for (const QString& old : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!old.startsWith(build)) {
+            QDir(root + u'/' + old).removeRecursively();
+        }
+    }
+    const QString staging = folder + QStringLiteral(".seeding");
+    QDir(staging).removeRecursively();
+    CVelmoraServiceProcess seeder(
+        Options{false,
+                {QStringLiteral("--seed-demo"), QStringLiteral("--free-photo-limit"), freePhotoLimit},
+                staging});
+    if (!seeder.Start() || !seeder.Stop() || !QDir().rename(staging, folder)) {
+        error = QStringLiteral("the demo could not be seeded: ") + seeder.Error();
+        QDir(staging).removeRecursively();
+        return {};
+    }
+    return folder;
+}
+
 bool CVelmoraServiceProcess::Start()
 {
     if (IsRunning()) {
@@ -72,12 +130,26 @@ bool CVelmoraServiceProcess::Start()
     }
     m_error.clear();
     m_port = 0;
-    QStringList arguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--print-port"),
-                             QStringLiteral("--data"), m_dataFolder};
-    if (m_options.seedDemo) {
-        arguments << QStringLiteral("--seed-demo");
+    if (m_options.seedDemo && !m_filled) {
+        const QString demo = DemoTemplate(FreePhotoLimit(m_options.arguments), m_error);
+        if (demo.isEmpty()) {
+            return false;
+        }
+        if (QFileInfo::exists(m_dataFolder) || !CopyFolder(demo, m_dataFolder)) {
+            m_error = QStringLiteral("the demo could not be copied into %1").arg(m_dataFolder);
+            return false;
+        }
+        m_filled = true;
     }
-    arguments << m_options.arguments;
+    return Launch();
+}
+
+bool CVelmoraServiceProcess::Launch()
+{
+    const QStringList arguments =
+        QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--print-port"),
+                    QStringLiteral("--data"), m_dataFolder} +
+        m_options.arguments;
     m_process = std::make_unique<QProcess>();
     // The service's own messages, sanitizer reports among them, land in the test's log.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -172,10 +244,10 @@ RawHttpReply CVelmoraServiceProcess::Get(const QByteArray& target, int timeoutMs
                 timeoutMs);
 }
 
-bool CVelmoraServiceProcess::InjectFault(const ServiceFaultRequest& fault)
+bool CVelmoraServiceProcess::InjectFault(const FaultPlan& fault)
 {
     auto encoded = [](const QString& text) { return QUrl::toPercentEncoding(text); };
-    QByteArray query = "fault=" + FaultName(fault.fault) + "&match=" + encoded(fault.match) +
+    QByteArray query = "fault=" + FaultKindName(fault.kind).toLatin1() + "&match=" + encoded(fault.match) +
                        "&count=" + (fault.count < 0 ? QByteArray("all") : QByteArray::number(fault.count));
     if (fault.milliseconds >= 0) {
         query += "&ms=" + QByteArray::number(fault.milliseconds);

@@ -9,34 +9,19 @@
 #include <QTemporaryDir>
 
 #include "rawhttp.h"
-
-// The faults velmora-service can play on its next requests (see the service's README section).
-enum class ServiceFault { Drop, Reset, Stall, Garbage, CrLf, Refuse, Slow, Truncate };
-
-struct ServiceFaultRequest {
-    ServiceFault fault = ServiceFault::Drop;
-    // "all", a kind of request ("command", "upload", "picture", "page", "update") or a command name.
-    QString match = QStringLiteral("all");
-    // How many requests; -1 for every request until the faults are cleared.
-    int count = 1;
-    // Stall: how long; Slow: the pause between pieces. -1 keeps the service's default.
-    int milliseconds = -1;
-    // Slow: the size of each piece. -1 keeps the service's default.
-    int bytes = -1;
-    // Refuse: the Error text and its link; Garbage: the bytes to answer (Windows-1252).
-    QString text;
-    QString url;
-    QString urlMessage;
-    // Drop, Reset, Garbage, Refuse: carry the command out first, then lose its answer.
-    bool process = false;
-};
+#include "service/faultinjector.h"
 
 // A velmora-service of the build, started for a test on a free loopback port with a data folder of
 // its own, and stopped (and checked for a clean exit) at the end. Test targets that use it depend on
 // the velmora-service target.
+//
+// The demo data is seeded once into a template folder in the build tree, for this build of the
+// service and this day, and every service that wants the demo starts on a copy of it: seeding takes
+// several times as long as starting.
 class CVelmoraServiceProcess {
 public:
     struct Options {
+        // The data folder starts as a copy of the demo template (the folder must not exist yet).
         bool seedDemo = true;
         // Further command-line options, for example an offered update.
         QStringList arguments;
@@ -68,7 +53,7 @@ public:
     QString DataFolder() const { return m_dataFolder; }
 
     // Arms a fault through the loopback admin url; false when the service refused it.
-    bool InjectFault(const ServiceFaultRequest& fault);
+    bool InjectFault(const FaultPlan& fault);
     bool ClearFaults();
 
     // One raw exchange with the service (see SendRawHttp).
@@ -77,12 +62,21 @@ public:
     RawHttpReply Get(const QByteArray& target, int timeoutMs = 15000) const;
 
     static QString BinaryPath();
+    // The demo folder seeded with this free photo limit by this build of the service, made by the
+    // first test that asks for it (under a lock, as tests run in parallel processes); empty with error
+    // set when it cannot be made.
+    static QString DemoTemplate(const QString& freePhotoLimit, QString& error);
 
 private:
+    // Starts the binary on the data folder and reads the port it prints.
+    bool Launch();
+
     Options m_options;
     std::unique_ptr<QTemporaryDir> m_ownFolder;
     QString m_dataFolder;
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
     QString m_error;
+    // The data folder was filled from the demo template (once: Restart keeps what the test did).
+    bool m_filled = false;
 };

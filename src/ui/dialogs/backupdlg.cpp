@@ -116,7 +116,8 @@ void CBackupDlg::Start()
 
 void CBackupDlg::reject()
 {
-    m_engine->Stop();
+    // The photo on its way is still saved: stopping must not throw away a transfer nearly done.
+    m_engine->RequestStop();
     if (m_running) {
         // Hiding the dialog now would leave the Start handler running inside a closed window.
         m_closePending = true;

@@ -15,9 +15,9 @@ class CCommunity;
 // "Back Up My Online Photos": shows a backup of the member's online photos run by CBackupEngine.
 // Start asks for the folder, then the backup runs inside the Start handler, album by album and photo
 // by photo, with its own loop while each photo transfers. Cancel gives up the photo being
-// transferred (the member is then asked whether to go on); Escape stops the whole backup at the
-// current photo (its transfer is given up, nobody is asked, the report is still finished), and the
-// dialog closes once the Start handler has returned, never in the middle of it.
+// transferred (the member is then asked whether to go on); Escape stops the whole backup after the
+// current photo (that photo is still saved, no further one is started, nobody is asked, the report is
+// still finished), and the dialog closes once the Start handler has returned, never in the middle of it.
 // The dialog has a caption but no close box.
 class CBackupDlg : public CTemplateDialog, private CBackupObserver {
     Q_OBJECT
@@ -45,7 +45,8 @@ public:
     bool IsRunning() const { return m_running; }
 
 public slots:
-    // The cancel command (Escape): stops the backup; the dialog closes once Start has returned.
+    // The cancel command (Escape): the backup stops after the photo under way; the dialog closes once
+    // Start has returned.
     void reject() override;
 
 private:

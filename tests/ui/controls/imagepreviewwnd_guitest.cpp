@@ -218,8 +218,8 @@ protected:
 
 TEST_F(PreviewFetchTest, ASecondFetchCancelsTheFirst)
 {
-    ServiceFaultRequest slow;
-    slow.fault = ServiceFault::Slow;
+    FaultPlan slow;
+    slow.kind = FaultPlan::Kind::Slow;
     slow.match = u"picture"_s;
     slow.bytes = 256;
     slow.milliseconds = 200;
@@ -256,8 +256,8 @@ TEST_F(PreviewFetchTest, ASecondFetchCancelsTheFirst)
 
 TEST_F(PreviewFetchTest, AFailedFetchIsStillReportedAndAnEmptyUrlOnlyClears)
 {
-    ServiceFaultRequest drop;
-    drop.fault = ServiceFault::Drop;
+    FaultPlan drop;
+    drop.kind = FaultPlan::Kind::Drop;
     drop.match = u"picture"_s;
     ASSERT_TRUE(service.InjectFault(drop));
     QSignalSpy finished(&preview, &CImagePreviewWnd::FetchFinished);

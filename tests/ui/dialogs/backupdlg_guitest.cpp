@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/stringtable.h"
 #include "backup/backupengine.h"
@@ -63,14 +64,15 @@ protected:
         script.Expect<CFolderDialog>([](CFolderDialog& chooser) { Click(chooser.OkButton()); });
     }
 
-    // Pictures arrive slowly; the action runs once, while the first one is on its way.
+    // Pictures arrive slowly (a photo takes about a second); the action runs once, while the first one
+    // is on its way.
     void DuringTheFirstTransfer(std::function<void()> action)
     {
-        ServiceFaultRequest slow;
-        slow.fault = ServiceFault::Slow;
+        FaultPlan slow;
+        slow.kind = FaultPlan::Kind::Slow;
         slow.match = u"picture"_s;
-        slow.bytes = 1024;
-        slow.milliseconds = 200;
+        slow.bytes = 8192;
+        slow.milliseconds = 100;
         ASSERT_TRUE(service.InjectFault(slow));
         watch.setInterval(5);
         QObject::connect(&watch, &QTimer::timeout, [this, action = std::move(action)] {
@@ -160,10 +162,14 @@ TEST_F(BackupDialog, CancelGivesUpThePhotoAndAsksWhetherToGoOn)
     EXPECT_TRUE(dialog->isVisible());
 }
 
-TEST_F(BackupDialog, EscapeGivesUpThePhotoUnderWayEndsTheBackupAndClosesOnlyOnceStartHasReturned)
+TEST_F(BackupDialog, EscapeLetsThePhotoUnderWayArriveStopsThereAndClosesOnlyOnceStartHasReturned)
 {
     bool visibleAfterEscape = false;
+    QString lineAtEscape;
+    int percentAtEscape = -1;
     DuringTheFirstTransfer([&] {
+        lineAtEscape = dialog->PhotoLine()->text();
+        percentAtEscape = dialog->TransferBar()->value();
         QTest::keyClick(dialog.get(), Qt::Key_Escape);
         visibleAfterEscape = dialog->isVisible();
     });
@@ -173,11 +179,28 @@ TEST_F(BackupDialog, EscapeGivesUpThePhotoUnderWayEndsTheBackupAndClosesOnlyOnce
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_TRUE(dialog->Engine().Stopped());
-    // Nobody was asked, the photo under way was given up, and the report was still finished.
+    EXPECT_TRUE(lineAtEscape.startsWith(u"Copying photo 1 of "_s)) << lineAtEscape.toStdString();
+    EXPECT_LT(percentAtEscape, 100) << "Escape came after the photo had arrived";
+
+    // The photo that was on its way when Escape came is saved whole, and no later photo was started.
+    const CAlbum firstAlbum = community.GetAlbumList(u"demo"_s).value(0);
+    const CPhotoList* photos = community.GetPhotoList(firstAlbum.albumId, true);
+    ASSERT_TRUE(photos != nullptr && !photos->isEmpty());
+    const CPhoto& first = photos->first();
+    const QString saved = PhotoBackupPath(AlbumBackupFolder(proposed, firstAlbum.albumId), first.photoId);
+    EXPECT_EQ(PhotoFiles(), QStringList{saved});
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString url = first.fullUrl.isEmpty() ? first.photoUrl : first.fullUrl;
+    const RawHttpReply straight = service.Get(QUrl(url).path().toUtf8());
+    ASSERT_EQ(straight.status, 200);
+    EXPECT_EQ(file.readAll(), straight.body);
+    EXPECT_TRUE(dialog->Engine().Skipped().isEmpty());
+
+    // Nobody was asked, the report was still finished, and the dialog does not claim a whole backup.
     EXPECT_TRUE(seam.shown.empty());
-    EXPECT_TRUE(PhotoFiles().isEmpty());
     EXPECT_EQ(platform().openedUrls, QStringList{proposed + u"My Velmora Photos Report.html"_s});
-    EXPECT_TRUE(dialog->PhotoLine()->text().startsWith(u"Stopped before the end"_s));
+    EXPECT_EQ(dialog->PhotoLine()->text(), u"Stopped before the end; not every photo was saved."_s);
     EXPECT_FALSE(Full(dialog->PhotoBar()));
 }
 

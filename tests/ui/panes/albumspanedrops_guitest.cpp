@@ -147,8 +147,8 @@ TEST_F(AlbumsPaneDrops, AMoveTheServiceRefusedChangesNoCounts)
 {
     Open();
     pane->RefreshAlbumList(0);
-    ServiceFaultRequest refuse;
-    refuse.fault = ServiceFault::Refuse;
+    FaultPlan refuse;
+    refuse.kind = FaultPlan::Kind::Refuse;
     refuse.match = u"updatePhotos"_s;
     refuse.text = u"The photo cannot be moved now."_s;
     ASSERT_TRUE(service.InjectFault(refuse));

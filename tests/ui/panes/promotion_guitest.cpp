@@ -126,8 +126,8 @@ TEST_F(PromoBannerTest, ShowsThePromotionPictureAsALinkAndPassesItsReportsOn)
 
 TEST_F(PromoBannerTest, ALinkThatIsNoWebAddressIsNeverOpened)
 {
-    ServiceFaultRequest answer;
-    answer.fault = ServiceFault::Garbage;
+    FaultPlan answer;
+    answer.kind = FaultPlan::Kind::Garbage;
     answer.match = u"promoInfo"_s;
     answer.text = u"1\nurl||file:///etc/passwd\nimg||"_s + service.BaseUrl() + u"/promo/banner.jpg\n"_s;
     ASSERT_TRUE(service.InjectFault(answer));
@@ -142,8 +142,8 @@ TEST_F(PromoBannerTest, ALinkThatIsNoWebAddressIsNeverOpened)
 
 TEST_F(PromoBannerTest, AnUndecodablePictureIsNotShown)
 {
-    ServiceFaultRequest answer;
-    answer.fault = ServiceFault::Garbage;
+    FaultPlan answer;
+    answer.kind = FaultPlan::Kind::Garbage;
     answer.match = u"promoInfo"_s;
     // The answer points at a page, not a picture.
     answer.text = u"1\nurl||http://www.velmora.example/\nimg||"_s + service.BaseUrl() + u"/go?albrevo\n"_s;
