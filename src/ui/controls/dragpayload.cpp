@@ -6,7 +6,7 @@
 #include <QMimeData>
 #include <QWidget>
 
-#include "app/helpers.h"
+#include "app/wiretext.h"
 
 using namespace Qt::StringLiterals;
 

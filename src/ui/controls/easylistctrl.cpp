@@ -9,7 +9,8 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 
-#include "app/helpers.h"
+#include "app/textformat.h"
+#include "app/wiretext.h"
 #include "ui/controls/dragpayload.h"
 
 using namespace Qt::StringLiterals;

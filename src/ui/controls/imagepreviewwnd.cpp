@@ -4,7 +4,8 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "app/helpers.h"
+#include "app/proxysettings.h"
+#include "app/screencolors.h"
 #include "net/asynchttpconnection.h"
 #include "ui/controls/uiresources.h"
 #include "ui/controls/useraction.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "app/helpers.h"
+#include "app/screencolors.h"
 #include "app/stringtable.h"
 #include "app/userinteraction.h"
 #include "image/imageholder.h"

@@ -5,7 +5,8 @@
 #include <QFile>
 #include <QWidget>
 
-#include "app/helpers.h"
+#include "app/programpaths.h"
+#include "app/tempfiles.h"
 #include "app/serviceaddress.h"
 #include "app/userinteraction.h"
 #include "community/community.h"

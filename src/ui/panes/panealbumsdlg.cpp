@@ -3,7 +3,8 @@
 #include <QPainter>
 #include <QTimerEvent>
 
-#include "app/helpers.h"
+#include "app/browser.h"
+#include "app/textformat.h"
 #include "app/serviceaddress.h"
 #include "app/settingsstore.h"
 #include "app/stringtable.h"

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "app/helpers.h"
+#include "app/textformat.h"
+#include "app/wiretext.h"
 #include "app/stringtable.h"
 #include "app/userinteraction.h"
 #include "community/community.h"

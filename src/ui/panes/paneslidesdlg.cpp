@@ -8,7 +8,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "app/helpers.h"
+#include "app/textformat.h"
 #include "app/stringtable.h"
 #include "app/userinteraction.h"
 #include "community/community.h"

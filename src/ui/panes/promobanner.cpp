@@ -5,7 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/helpers.h"
+#include "app/browser.h"
+#include "app/proxysettings.h"
 #include "community/answerformat.h"
 #include "community/community.h"
 #include "net/asynchttpconnection.h"

@@ -7,7 +7,8 @@
 #include <QPixmap>
 #include <QPointer>
 
-#include "app/helpers.h"
+#include "app/proxysettings.h"
+#include "app/screencolors.h"
 #include "app/stringtable.h"
 #include "image/imageholder.h"
 #include "ui/controls/dragpayload.h"

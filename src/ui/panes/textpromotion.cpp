@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "app/helpers.h"
+#include "app/textformat.h"
 
 using namespace Qt::StringLiterals;
 

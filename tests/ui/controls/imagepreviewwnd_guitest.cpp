@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/helpers.h"
+#include "app/screencolors.h"
 #include "app/silentabandon.h"
 #include "community/community.h"
 #include "net/httpconnection.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/helpers.h"
+#include "app/tempfiles.h"
 #include "app/stringtable.h"
 #include "community/community.h"
 #include "image/imageholder.h"

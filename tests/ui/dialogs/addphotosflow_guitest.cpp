@@ -14,7 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/helpers.h"
+#include "app/tempfiles.h"
 #include "community/community.h"
 #include "image/imageholder.h"
 #include "modalscript.h"

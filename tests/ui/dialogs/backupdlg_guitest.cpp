@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/helpers.h"
 #include "app/stringtable.h"
 #include "backup/backupengine.h"
 #include "backup/backupfiles.h"

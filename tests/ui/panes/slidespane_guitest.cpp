@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
-#include "app/helpers.h"
+#include "app/screencolors.h"
 #include "app/stringtable.h"
 #include "slidesfixture.h"
 #include "support/testfiles.h"
