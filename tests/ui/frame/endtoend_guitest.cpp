@@ -254,7 +254,7 @@ TEST_F(EndToEndTest, QuitWhileThePanesFillStopsTheStartWithoutAskingAgain)
 {
     Settings().Write(settings::SkipIntro, 1);
     // After the login the service stops answering: every fetch of the albums pane would fail.
-    ServiceFaultRequest fault;
+    FaultPlan fault;
     fault.match = u"getFavoriteUsers"_s;
     fault.count = -1;
     ASSERT_TRUE(service.InjectFault(fault));
