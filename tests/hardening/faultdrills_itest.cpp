@@ -278,18 +278,21 @@ protected:
         } else {
             Arm(u"upload"_s);
         }
-        if (fault() != Fault::Garbage) {
-            seam.AnswerConnectionError(Choice::Quit);
+        const bool answered = fault() == Fault::Garbage;
+        if (answered) {
+            // An answer that is no answer is shown, then the Connection Error choice follows.
+            seam.AnswerMessage(Answer::Ok);
         }
-        // The failed upload still reports its answer, as every operation that shows errors does.
-        seam.AnswerMessage(Answer::Ok);
         seam.AnswerConnectionError(Choice::Quit);
         EXPECT_FALSE(community.addPhoto(albumId, u"Drill"_s, u"caption"_s, jpeg, true));
         ASSERT_FALSE(seam.shown.empty());
         EXPECT_EQ(seam.Kinds().back(), Kind::ConnectionError);
-        EXPECT_TRUE(std::any_of(seam.shown.begin(), seam.shown.end(), [](const auto& shown) {
-            return shown.text.startsWith(u"Unknown response: "_s);
-        }));
+        // After Quit the program is closing: the lost upload is not reported a second time.
+        EXPECT_EQ(
+            std::any_of(seam.shown.begin(), seam.shown.end(),
+                        [](const auto& shown) { return shown.text.startsWith(u"Unknown response: "_s); }),
+            answered);
+        EXPECT_EQ(seam.closeRequests, 1);
         if (relay) {
             EXPECT_EQ(relay->Cuts(), 1);
             SetServiceOverrides(service->HostPort(), service->BaseUrl());

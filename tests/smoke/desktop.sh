@@ -95,8 +95,11 @@ start_client() {
     frame=$(wait_window "$title") || fail "no main window"
 }
 close_client() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
-    xdotool key --window "$1" alt+F4
+    # Looked up again: the id found at the start may name a window that Qt has since replaced.
+    local id
+    id=$(wait_window "$title") || fail "no main window to close"
+    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id" 2>/dev/null || true
+    xdotool key alt+F4
     wait_gone "$title" || fail "the main window does not close"
     sleep 0.3
 }
@@ -143,7 +146,7 @@ done
 sleep 1
 import -window root "$shots/desktop-after-drop.png"
 
-close_client "$frame"
+close_client
 [ "$(setting main_cx)" = 800 ] && [ "$(setting main_cy)" = 600 ] ||
     fail "stored $(setting main_cx)x$(setting main_cy), not 800x600"
 
@@ -153,7 +156,7 @@ sleep 1
 read -r x2 y2 width2 height2 < <(inner_geometry "$frame")
 [ "$width2" -eq "$width" ] && [ "$height2" -eq "$height" ] ||
     fail "second start: client ${width2}x${height2}, first start ${width}x${height}"
-close_client "$frame"
+close_client
 [ "$(setting main_cx)" = 800 ] && [ "$(setting main_cy)" = 600 ] ||
     fail "stored $(setting main_cx)x$(setting main_cy) after the second start"
 echo "smoke: desktop passed"
