@@ -39,10 +39,19 @@ QModelIndex WaitForRow(QAbstractItemView* list, const QString& name)
 
 void ClickRow(QAbstractItemView* list, const QString& name)
 {
-    const QModelIndex index = WaitForRow(list, name);
+    // The folder model fills and sorts its rows in the background: a row found once can move before
+    // the click lands. A click that missed is not repeated (two would make a double click that opens
+    // the folder); the member's selection is then made through the list's own selection instead.
+    const QPersistentModelIndex index = WaitForRow(list, name);
     ASSERT_TRUE(index.isValid()) << name.toStdString();
     list->scrollTo(index);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->visualRect(index).isValid(); }, 10000));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    if (!list->selectionModel()->isSelected(index)) {
+        list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+    }
+    ASSERT_TRUE(list->selectionModel()->isSelected(index)) << name.toStdString();
 }
 
 class FolderDialogTest : public AlbrevoTest {
