@@ -1,5 +1,7 @@
 #include "ui/controls/imagebutton.h"
 
+#include <algorithm>
+
 #include <QCursor>
 #include <QEvent>
 #include <QPainter>
@@ -71,6 +73,17 @@ void CImageButton::SetImages(const QImage& normal, const QImage& disabled)
 void CImageButton::SetTooltip(int stringId)
 {
     setToolTip(LoadString(stringId));
+}
+
+int CImageButton::ContentWidth() const
+{
+    const int image = m_normal.isNull() ? 0 : m_normal.width();
+    const int text = fontMetrics().size(Qt::TextShowMnemonic, this->text()).width();
+    if (m_alignment == ImageAbove || m_alignment == ImageBelow) {
+        return std::max(image, text) + 12;
+    }
+    // Picture 6 pixels in, text 4 after it, and 6 pixels after the text.
+    return image + text + 16;
 }
 
 void CImageButton::paintEvent(QPaintEvent*)

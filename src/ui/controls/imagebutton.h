@@ -35,6 +35,8 @@ public:
     void SetTooltip(int stringId);
     void SetImageAlignment(int alignment) { m_alignment = alignment; }
     int ImageAlignment() const { return m_alignment; }
+    // The width that shows the picture and the whole text, with the margins the painting keeps.
+    int ContentWidth() const;
     bool IsHot() const { return m_hot; }
     // How long the mouse rests on the button before its tooltip shows.
     static constexpr int kTooltipDelayMs = 400;

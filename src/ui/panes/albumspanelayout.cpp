@@ -37,6 +37,7 @@ AlbumsPaneLayout LayOutAlbumsPane(QSize pane, const AlbumsPaneSizes& sizes)
     // The top right corner: the animation against the edge, the banner 8 pixels left of it.
     layout.animation = QRect(QPoint(width - sizes.animation.width(), 0), sizes.animation);
     layout.banner = QRect(QPoint(layout.animation.x() - 8 - sizes.banner.width(), 1), sizes.banner);
+    layout.bannerFits = layout.banner.x() >= RightOf(layout.optionsButton) + 8;
 
     // The album buttons along the right edge.
     layout.createButton = QRect(QPoint(width - 8 - sizes.createButton.width(), 70), sizes.createButton);

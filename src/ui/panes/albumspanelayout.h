@@ -32,6 +32,9 @@ struct AlbumsPaneLayout {
     QRect optionsButton;
     QRect animation;
     QRect banner;
+    // False when the pane is too narrow for the banner beside the button row: it is then hidden
+    // rather than shown in slivers behind the buttons.
+    bool bannerFits = true;
     QRect tree;
     QRect list;
     QRect createButton;

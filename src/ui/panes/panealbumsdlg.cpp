@@ -177,6 +177,7 @@ void CPaneAlbumsDlg::ApplyLayout()
     m_options->setGeometry(layout.optionsButton);
     m_animation->setGeometry(layout.animation);
     m_banner->setGeometry(layout.banner);
+    m_banner->setVisible(layout.bannerFits);
     m_tree->setGeometry(layout.tree);
     m_list->setGeometry(layout.list);
     m_create->setGeometry(layout.createButton);

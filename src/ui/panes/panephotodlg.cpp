@@ -35,7 +35,8 @@ CImageButton* MakeButton(const QString& text, QWidget* parent, QSize size, int b
     button->SetImageAlignment(CImageButton::ImageLeft);
     button->SetImage(bitmap, key);
     button->SetTooltip(tooltip);
-    button->resize(size);
+    // The template's width was made for a narrower font than the desktop's: never cut the text.
+    button->resize(std::max(size.width(), button->ContentWidth()), size.height());
     return button;
 }
 
@@ -106,7 +107,11 @@ void CPanePhotoDlg::resizeEvent(QResizeEvent* event)
 void CPanePhotoDlg::Layout()
 {
     const int bottom = height() - kMargin;
-    const int eCardLeft = (width() - m_eCard->width()) / 2;
+    // The three buttons are centred on Send eCard; in a narrow pane the row moves left so that Order
+    // Prints stays whole, but never past the left margin.
+    int eCardLeft = (width() - m_eCard->width()) / 2;
+    eCardLeft = std::min(eCardLeft, width() - kMargin - m_prints->width() - 2 - m_eCard->width());
+    eCardLeft = std::max(eCardLeft, kMargin + m_edit->width() + 2);
     m_eCard->move(eCardLeft, bottom - m_eCard->height());
     m_edit->move(eCardLeft - 2 - m_edit->width(), bottom - m_edit->height());
     m_prints->move(eCardLeft + m_eCard->width() + 2, bottom - m_prints->height());

@@ -40,6 +40,7 @@ TEST(AlbumsPaneLayout, TheCornerTheListsAndThePromotionLineFollowThePane)
         QSize pane;
         QRect animation;
         QRect banner;
+        bool bannerFits;
         QRect tree;
         QRect list;
         QRect promotion;
@@ -49,13 +50,24 @@ TEST(AlbumsPaneLayout, TheCornerTheListsAndThePromotionLineFollowThePane)
         {{800, 200},
          {668, 0, 132, 23},
          {470, 1, 190, 35},
+         false,
          {8, 39, 136, 141},
          {152, 39, 569, 141},
          {0, 185, 800, 13},
          {728, 40}},
+        // Wide enough for the banner beside the button row.
+        {{1000, 200},
+         {868, 0, 132, 23},
+         {670, 1, 190, 35},
+         true,
+         {8, 39, 136, 141},
+         {152, 39, 769, 141},
+         {0, 185, 1000, 13},
+         {928, 40}},
         {{600, 120},
          {468, 0, 132, 23},
          {270, 1, 190, 35},
+         false,
          {8, 39, 136, 61},
          {152, 39, 369, 61},
          {0, 105, 600, 13},
@@ -64,6 +76,7 @@ TEST(AlbumsPaneLayout, TheCornerTheListsAndThePromotionLineFollowThePane)
         {{100, 30},
          {-32, 0, 132, 23},
          {-230, 1, 190, 35},
+         false,
          {8, 39, 136, 0},
          {152, 39, 0, 0},
          {0, 15, 100, 13},
@@ -74,6 +87,7 @@ TEST(AlbumsPaneLayout, TheCornerTheListsAndThePromotionLineFollowThePane)
         const std::string size = std::to_string(c.pane.width()) + "x" + std::to_string(c.pane.height());
         EXPECT_EQ(layout.animation, c.animation) << size;
         EXPECT_EQ(layout.banner, c.banner) << size;
+        EXPECT_EQ(layout.bannerFits, c.bannerFits) << size;
         EXPECT_EQ(layout.tree, c.tree) << size;
         EXPECT_EQ(layout.list, c.list) << size;
         EXPECT_EQ(layout.promotion, c.promotion) << size;

@@ -43,6 +43,21 @@ TEST_F(PhotoPaneTest, PlainBlackBeforeTheFirstPhoto)
     EXPECT_TRUE(photo->EditButton()->isEnabled());
 }
 
+TEST_F(PhotoPaneTest, TheButtonsShowTheirWholeTextsAndStayInsideANarrowPane)
+{
+    for (const int width : {1000, 420}) {
+        photo->resize(width, 300);
+        for (const CImageButton* button :
+             {photo->EditButton(), photo->ECardButton(), photo->PrintsButton()}) {
+            EXPECT_GE(button->width(), button->ContentWidth()) << button->text().toStdString();
+        }
+        const QRect prints = photo->PrintsButton()->geometry();
+        EXPECT_LE(prints.right(), width - 8) << width;
+        EXPECT_GE(photo->EditButton()->x(), 8) << width;
+        EXPECT_EQ(photo->ECardButton()->x(), photo->EditButton()->geometry().right() + 3) << width;
+    }
+}
+
 TEST_F(PhotoPaneTest, ShowsThePhotoWithItsTextsAndActions)
 {
     const CPhoto shown = ShowFirstPhoto(u"Été à Nice"_s);
