@@ -111,8 +111,10 @@ struct World {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             const QByteArray name = event->len > 0 ? QByteArray(event->name) : QByteArray();
             // The cache folder itself is listed in the outer folder: opening it is the cache's own
-            // business.
-            if (!(name == "cache" && (event->mask & IN_ISDIR))) {
+            // business, and so is its lock file beside it (and the lock's stale-lock helper file).
+            const bool cacheFolder = name == "cache" && (event->mask & IN_ISDIR);
+            const bool cacheLock = name.startsWith("cache.lock") && !(event->mask & IN_ISDIR);
+            if (!cacheFolder && !cacheLock) {
                 std::fprintf(stderr, "fuzz_cache: outside the cache: event %#x on \"%s\"\n", event->mask,
                              name.constData());
                 std::abort();
