@@ -66,7 +66,8 @@ TEST_F(FrameProgressTest, ExchangesShowInTheStatusBarAndEndWithAnEmptyBar)
     watcher.seen.clear();
     ASSERT_TRUE(community.delPhoto(photos->first().photoId, album.albumId, true));
     ASSERT_FALSE(watcher.seen.empty());
-    EXPECT_TRUE(watcher.seen.front().status.startsWith(u"Deleting Photo"_s)) << watcher.seen.front().status.toStdString();
+    EXPECT_TRUE(watcher.seen.front().status.startsWith(u"Deleting Photo"_s))
+        << watcher.seen.front().status.toStdString();
     for (const CFrameWatcher::Seen& report : watcher.seen) {
         SCOPED_TRACE(report.status.toStdString());
         EXPECT_EQ(report.busy, !report.done) << "the animation runs exactly while the exchange does";
