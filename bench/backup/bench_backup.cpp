@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "../benchtiming.h"
 #include "app/settingsstore.h"
 #include "backup/backupengine.h"
 #include "backup/backupobserver.h"
@@ -48,21 +49,6 @@ public:
 {
     std::fprintf(stderr, "bench_backup: %s\n", qPrintable(what));
     std::exit(1);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-template <typename Work>
-double Seconds(Work&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // A photo-like picture: smooth gradients with fine detail, so that its JPEG has a photo's size.

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "../benchtiming.h"
 #include "image/imageholder.h"
 #include "image/secraster.h"
 
@@ -81,13 +82,6 @@ Times TimeShell(const QString& command)
         std::exit(1);
     }
     return t;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Series {

@@ -22,6 +22,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "../benchtiming.h"
 #include "app/serviceaddress.h"
 #include "app/settingsstore.h"
 #include "community/community.h"
@@ -43,21 +44,6 @@ constexpr int kSmall = 10;
 {
     std::fprintf(stderr, "bench_slides: %s\n", qPrintable(what));
     std::exit(1);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-template <typename Work>
-double Seconds(Work&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The resident memory of this process, in bytes.

@@ -277,13 +277,8 @@ void CSlideStripView::ShowMark(QPoint mark)
 
 void CSlideStripView::dragEnterEvent(QDragEnterEvent* event)
 {
-    const QMimeData* data = event->mimeData();
-    if (m_filesAccepted && !HasDragBlock(data) && !DroppedPictureFiles(data->urls()).isEmpty()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    // Entering and moving over the view answer alike: files are taken only where the move is.
+    dragMoveEvent(event);
 }
 
 void CSlideStripView::dragMoveEvent(QDragMoveEvent* event)
