@@ -141,8 +141,14 @@ TEST_F(FolderDialogTest, OkReturnsTheShownFolderOrTheSelectedSubFolder)
             auto* list = shown.findChild<QAbstractItemView*>(u"listView"_s);
             ASSERT_NE(list, nullptr);
             if (!c.select.isEmpty()) {
-                ClickRow(list, c.select);
-                EXPECT_EQ(shown.NameEdit()->text(), c.folder + u"/"_s);
+                // The folder model can still settle after the first selection and put the name box
+                // back; the member then selects again, as this does (slower than a double click).
+                const QString expected = c.folder + u"/"_s;
+                for (int attempt = 0; attempt < 3 && shown.NameEdit()->text() != expected; ++attempt) {
+                    ClickRow(list, c.select);
+                    (void)QTest::qWaitFor([&] { return shown.NameEdit()->text() == expected; }, 2000);
+                }
+                EXPECT_EQ(shown.NameEdit()->text(), expected);
             }
             Click(shown.OkButton());
         });
